@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// The whole contents of a file, or nothing when it cannot be read (missing, a folder,
+/// unreadable).
+std::optional<std::vector<std::uint8_t>> NSDataWithContentsOfFile(const std::string& path);

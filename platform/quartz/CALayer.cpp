@@ -1,0 +1,332 @@
+#include "platform/quartz/CALayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+NS_DEFINE_CLASS(CALayer, [](NSClass& c) {
+    c.property("cornerRadius", &CALayer::setCornerRadius, &CALayer::cornerRadius)
+        .property("borderWidth", &CALayer::setBorderWidth, &CALayer::borderWidth)
+        .property("opacity", &CALayer::setOpacity, &CALayer::opacity)
+        .property("hidden", &CALayer::setHidden, &CALayer::isHidden)
+        .property("masksToBounds", &CALayer::setMasksToBounds, &CALayer::masksToBounds)
+        .property("shadowOpacity", &CALayer::setShadowOpacity, &CALayer::shadowOpacity)
+        .property("shadowOffset", &CALayer::setShadowOffset, &CALayer::shadowOffset)
+        .property("shadowRadius", &CALayer::setShadowRadius, &CALayer::shadowRadius)
+        .property("bounds", &CALayer::setBounds, &CALayer::bounds)
+        .property("position", &CALayer::setPosition, &CALayer::position)
+        .property("frame", &CALayer::setFrame, &CALayer::frame);
+})
+
+namespace {
+// Geometry from outside (a solver result, a host's frame) may be NaN or infinite; keeping it out
+// of the tree keeps every later computation finite.
+CGFloat finiteOr0(CGFloat v) {
+    return std::isfinite(v) ? v : 0;
+}
+CGPoint finiteOr0(CGPoint p) {
+    return {finiteOr0(p.x), finiteOr0(p.y)};
+}
+CGRect finiteOr0(CGRect r) {
+    return {{finiteOr0(r.origin.x), finiteOr0(r.origin.y)},
+            {finiteOr0(r.size.width), finiteOr0(r.size.height)}};
+}
+} // namespace
+
+CALayerRef CALayer::layer() {
+    return NSObject::make<CALayer>();
+}
+
+CALayer::~CALayer() {
+    for (auto& sublayer : sublayers_)
+        sublayer->superlayer_ = nullptr;
+}
+
+void CALayer::willChange(std::string_view key) {
+    if (delegate_) delegate_->layerWillChangeValue(*this, key);
+}
+
+void CALayer::setBounds(CGRect bounds) {
+    bounds = finiteOr0(bounds);
+    if (bounds == bounds_) return;
+    willChange("bounds");
+    bool resized = bounds.size != bounds_.size;
+    bounds_ = bounds;
+    if (resized) needsLayout_ = true;
+    changed();
+}
+
+void CALayer::setPosition(CGPoint position) {
+    position = finiteOr0(position);
+    if (position == position_) return;
+    willChange("position");
+    position_ = position;
+}
+
+void CALayer::setAnchorPoint(CGPoint anchorPoint) {
+    anchorPoint = finiteOr0(anchorPoint);
+    if (anchorPoint == anchorPoint_) return;
+    willChange("anchorPoint");
+    anchorPoint_ = anchorPoint;
+}
+
+void CALayer::setAffineTransform(const CGAffineTransform& transform) {
+    willChange("transform");
+    transform_ = transform;
+}
+
+CGRect CALayer::frame() const {
+    CGRect local{{-anchorPoint_.x * bounds_.size.width, -anchorPoint_.y * bounds_.size.height},
+                 bounds_.size};
+    CGRect r = CGRectApplyAffineTransform(local, transform_);
+    return CGRectOffset(r, position_.x, position_.y);
+}
+
+void CALayer::setFrame(CGRect frame) {
+    frame = CGRectStandardize(finiteOr0(frame));
+    if (CGAffineTransformIsIdentity(transform_)) {
+        setBounds({bounds_.origin, frame.size});
+        setPosition({frame.origin.x + anchorPoint_.x * frame.size.width,
+                     frame.origin.y + anchorPoint_.y * frame.size.height});
+        return;
+    }
+    // With a transform the frame is not well defined (as on the platform): keep the bounds and
+    // move the layer so that its frame's centre lands on the new frame's centre.
+    CGRect current = this->frame();
+    setPosition({position_.x + CGRectGetMidX(frame) - CGRectGetMidX(current),
+                 position_.y + CGRectGetMidY(frame) - CGRectGetMidY(current)});
+}
+
+void CALayer::setBackgroundColor(std::optional<CGColor> color) {
+    if (color == backgroundColor_) return;
+    willChange("backgroundColor");
+    backgroundColor_ = color;
+    changed();
+}
+
+void CALayer::setCornerRadius(CGFloat radius) {
+    radius = std::max(0.0, finiteOr0(radius));
+    if (radius == cornerRadius_) return;
+    willChange("cornerRadius");
+    cornerRadius_ = radius;
+    changed();
+}
+
+void CALayer::setMaskedCorners(unsigned corners) {
+    maskedCorners_ = corners & kCALayerAllCorners;
+    changed();
+}
+
+void CALayer::setBorderWidth(CGFloat width) {
+    width = std::max(0.0, finiteOr0(width));
+    if (width == borderWidth_) return;
+    willChange("borderWidth");
+    borderWidth_ = width;
+    changed();
+}
+
+void CALayer::setBorderColor(std::optional<CGColor> color) {
+    if (color == borderColor_) return;
+    willChange("borderColor");
+    borderColor_ = color;
+    changed();
+}
+
+void CALayer::setOpacity(float opacity) {
+    if (std::isnan(opacity)) opacity = 1;
+    opacity = std::clamp(opacity, 0.0f, 1.0f);
+    if (opacity == opacity_) return;
+    willChange("opacity");
+    opacity_ = opacity;
+}
+
+void CALayer::setHidden(bool hidden) {
+    hidden_ = hidden;
+}
+
+void CALayer::setMasksToBounds(bool masks) {
+    masksToBounds_ = masks;
+    changed();
+}
+
+void CALayer::setShadowColor(std::optional<CGColor> color) {
+    willChange("shadowColor");
+    shadowColor_ = color;
+    changed();
+}
+
+void CALayer::setShadowOpacity(float opacity) {
+    if (std::isnan(opacity)) opacity = 0;
+    willChange("shadowOpacity");
+    shadowOpacity_ = std::clamp(opacity, 0.0f, 1.0f);
+    changed();
+}
+
+void CALayer::setShadowOffset(CGSize offset) {
+    willChange("shadowOffset");
+    shadowOffset_ = {finiteOr0(offset.width), finiteOr0(offset.height)};
+    changed();
+}
+
+void CALayer::setShadowRadius(CGFloat radius) {
+    willChange("shadowRadius");
+    shadowRadius_ = std::max(0.0, finiteOr0(radius));
+    changed();
+}
+
+void CALayer::setShadowPath(std::optional<CGPath> path) {
+    shadowPath_ = std::move(path);
+    changed();
+}
+
+void CALayer::setContents(CGImageRef image) {
+    contents_ = std::move(image);
+    changed();
+}
+
+void CALayer::setContentsGravity(CALayerContentsGravity gravity) {
+    contentsGravity_ = gravity;
+    changed();
+}
+
+void CALayer::setContentsTint(std::optional<CGColor> tint) {
+    contentsTint_ = tint;
+    changed();
+}
+
+void CALayer::setMask(CALayerRef mask) {
+    if (mask.get() == this) return; // a layer cannot mask itself
+    if (mask) mask->removeFromSuperlayer();
+    mask_ = std::move(mask);
+    changed();
+}
+
+void CALayer::attach(const CALayerRef& layer, std::size_t index) {
+    if (!layer || layer.get() == this || isDescendantOf(layer.get())) return; // no cycles
+    CALayerRef keep = layer; // removing it below may drop the last other reference
+    if (keep->superlayer_ == this) {
+        auto it = std::find(sublayers_.begin(), sublayers_.end(), keep);
+        auto old = static_cast<std::size_t>(it - sublayers_.begin());
+        sublayers_.erase(it);
+        if (old < index) --index;
+    } else {
+        keep->removeFromSuperlayer();
+    }
+    index = std::min(index, sublayers_.size());
+    sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+    keep->superlayer_ = this;
+}
+
+void CALayer::addSublayer(const CALayerRef& layer) {
+    attach(layer, sublayers_.size() + (layer && layer->superlayer_ == this ? 1 : 0));
+}
+
+void CALayer::insertSublayerAtIndex(const CALayerRef& layer, std::size_t index) {
+    attach(layer, index);
+}
+
+void CALayer::insertSublayerBelow(const CALayerRef& layer, const CALayer* sibling) {
+    auto it = std::find_if(sublayers_.begin(), sublayers_.end(),
+                           [&](const CALayerRef& l) { return l.get() == sibling; });
+    if (it == sublayers_.end()) return addSublayer(layer);
+    attach(layer, static_cast<std::size_t>(it - sublayers_.begin()));
+}
+
+void CALayer::insertSublayerAbove(const CALayerRef& layer, const CALayer* sibling) {
+    auto it = std::find_if(sublayers_.begin(), sublayers_.end(),
+                           [&](const CALayerRef& l) { return l.get() == sibling; });
+    if (it == sublayers_.end()) return addSublayer(layer);
+    attach(layer, static_cast<std::size_t>(it - sublayers_.begin()) + 1);
+}
+
+void CALayer::removeFromSuperlayer() {
+    CALayer* parent = superlayer_;
+    if (!parent) return;
+    superlayer_ = nullptr;
+    auto& siblings = parent->sublayers_;
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [&](const CALayerRef& l) { return l.get() == this; });
+    if (it != siblings.end()) {
+        CALayerRef keep = *it; // this layer may be freed by the erase otherwise
+        siblings.erase(it);
+    }
+}
+
+bool CALayer::isDescendantOf(const CALayer* ancestor) const {
+    for (const CALayer* l = this; l; l = l->superlayer_)
+        if (l == ancestor) return true;
+    return false;
+}
+
+CGAffineTransform CALayer::transformToSuperlayer() const {
+    // Move the anchor to the origin, apply the layer transform, then move to the position.
+    CGPoint anchor{bounds_.origin.x + anchorPoint_.x * bounds_.size.width,
+                   bounds_.origin.y + anchorPoint_.y * bounds_.size.height};
+    CGAffineTransform t = CGAffineTransformMakeTranslation(-anchor.x, -anchor.y);
+    t = CGAffineTransformConcat(t, transform_);
+    return CGAffineTransformConcat(t, CGAffineTransformMakeTranslation(position_.x, position_.y));
+}
+
+namespace {
+// The transform from a layer's coordinates to its root's.
+CGAffineTransform toRoot(const CALayer* layer, const CALayer** root) {
+    CGAffineTransform t = CGAffineTransformIdentity;
+    const CALayer* l = layer;
+    for (; l->superlayer(); l = l->superlayer())
+        t = CGAffineTransformConcat(t, l->transformToSuperlayer());
+    *root = l;
+    return t;
+}
+} // namespace
+
+CGPoint CALayer::convertPointToLayer(CGPoint point, const CALayer* layer) const {
+    const CALayer* myRoot;
+    CGAffineTransform mine = toRoot(this, &myRoot);
+    CGPoint inRoot = CGPointApplyAffineTransform(point, mine);
+    if (!layer) return inRoot;
+    const CALayer* theirRoot;
+    CGAffineTransform theirs = toRoot(layer, &theirRoot);
+    return CGPointApplyAffineTransform(inRoot, CGAffineTransformInvert(theirs));
+}
+
+CGPoint CALayer::convertPointFromLayer(CGPoint point, const CALayer* layer) const {
+    if (!layer) {
+        const CALayer* root;
+        return CGPointApplyAffineTransform(point, CGAffineTransformInvert(toRoot(this, &root)));
+    }
+    return layer->convertPointToLayer(point, this);
+}
+
+CGRect CALayer::convertRectToLayer(CGRect rect, const CALayer* layer) const {
+    const CALayer* myRoot;
+    CGAffineTransform t = toRoot(this, &myRoot);
+    if (layer) {
+        const CALayer* theirRoot;
+        t = CGAffineTransformConcat(t, CGAffineTransformInvert(toRoot(layer, &theirRoot)));
+    }
+    return CGRectApplyAffineTransform(rect, t);
+}
+
+CGRect CALayer::convertRectFromLayer(CGRect rect, const CALayer* layer) const {
+    if (layer) return layer->convertRectToLayer(rect, this);
+    const CALayer* root;
+    return CGRectApplyAffineTransform(rect, CGAffineTransformInvert(toRoot(this, &root)));
+}
+
+void CALayer::layoutIfNeeded() {
+    if (!needsLayout_) return;
+    needsLayout_ = false;
+    layoutSublayers();
+}
+
+void CALayer::layoutSublayers() {
+    if (delegate_) delegate_->layoutSublayersOfLayer(*this);
+}
+
+std::string CALayer::description() const {
+    std::ostringstream out;
+    out << '<' << className() << ' ' << static_cast<const void*>(this);
+    if (!name.empty()) out << " \"" << name << '"';
+    out << " frame " << frame() << '>';
+    return out.str();
+}

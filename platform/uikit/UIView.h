@@ -1,0 +1,225 @@
+#pragma once
+
+#include "platform/foundation/NSCoder.h"
+#include "platform/quartz/CALayer.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIGeometry.h"
+#include "platform/uikit/UIResponder.h"
+
+#include <memory>
+#include <vector>
+
+class UIView;
+class UIWindow;
+using UIViewRef = std::shared_ptr<UIView>;
+
+enum class UIViewContentMode {
+    scaleToFill = 0,
+    scaleAspectFit = 1,
+    scaleAspectFill = 2,
+    redraw = 3,
+    center = 4,
+    top = 5,
+    bottom = 6,
+    left = 7,
+    right = 8,
+    topLeft = 9,
+    topRight = 10,
+    bottomLeft = 11,
+    bottomRight = 12,
+};
+
+enum class UISemanticContentAttribute {
+    unspecified = 0,
+    playback = 1,
+    spatial = 2,
+    forceLeftToRight = 3,
+    forceRightToLeft = 4,
+};
+
+enum UIViewAutoresizing : unsigned {
+    UIViewAutoresizingNone = 0,
+    UIViewAutoresizingFlexibleLeftMargin = 1 << 0,
+    UIViewAutoresizingFlexibleWidth = 1 << 1,
+    UIViewAutoresizingFlexibleRightMargin = 1 << 2,
+    UIViewAutoresizingFlexibleTopMargin = 1 << 3,
+    UIViewAutoresizingFlexibleHeight = 1 << 4,
+    UIViewAutoresizingFlexibleBottomMargin = 1 << 5,
+};
+
+/// The value of an intrinsic size dimension that has none.
+inline constexpr CGFloat UIViewNoIntrinsicMetric = -1;
+
+/// A rectangle on screen with a layer, subviews and a place in the responder chain.
+///
+/// Created in two phases like every object: `UIView::makeWithFrame<T>(frame)` constructs and
+/// runs `initWithFrame`, which subclasses override to build their own subviews. The view's
+/// geometry lives in its layer; the view tree and the layer tree mirror each other.
+class UIView : public UIResponder, protected CALayerDelegate {
+    NS_OBJECT(UIView, UIResponder)
+public:
+    template <class T = UIView> static std::shared_ptr<T> makeWithFrame(CGRect frame = {}) {
+        auto view = NSObject::alloc<T>();
+        view->initWithFrame(frame);
+        return view;
+    }
+    template <class T = UIView> static std::shared_ptr<T> makeWithCoder(NSCoder& coder) {
+        auto view = NSObject::alloc<T>();
+        view->initWithCoder(coder);
+        return view;
+    }
+
+    ~UIView() override;
+
+    /// The designated initialiser. `init()` is `initWithFrame(CGRectZero)`.
+    virtual void initWithFrame(CGRect frame);
+    void init() override { initWithFrame(CGRectZero); }
+    /// Decodes the view's own attributes (frame, colours, flags) from an interface file.
+    virtual void initWithCoder(NSCoder& coder);
+    /// Called after everything of an interface file has been decoded and connected.
+    virtual void awakeFromNib() {}
+    /// Called when a design tool renders the view live.
+    virtual void prepareForInterfaceBuilder() {}
+
+    /// The layer class of the view: subclasses with a special layer override this.
+    virtual CALayerRef makeBackingLayer() const { return CALayer::layer(); }
+    CALayer& layer() const;
+    const CALayerRef& layerRef() const;
+
+    // Geometry (from the layer).
+    CGRect frame() const { return layer().frame(); }
+    virtual void setFrame(CGRect frame);
+    CGRect bounds() const { return layer().bounds(); }
+    virtual void setBounds(CGRect bounds);
+    CGPoint center() const { return layer().position(); }
+    void setCenter(CGPoint center);
+    CGAffineTransform transform() const { return layer().affineTransform(); }
+    void setTransform(const CGAffineTransform& transform);
+
+    // Appearance.
+    UIColorRef backgroundColor() const { return backgroundColor_; }
+    virtual void setBackgroundColor(UIColorRef color);
+    CGFloat alpha() const { return layer().opacity(); }
+    void setAlpha(CGFloat alpha);
+    bool isHidden() const { return layer().isHidden(); }
+    virtual void setHidden(bool hidden);
+    bool clipsToBounds() const { return layer().masksToBounds(); }
+    void setClipsToBounds(bool clips) { layer().setMasksToBounds(clips); }
+    bool isOpaque() const { return layer().isOpaque(); }
+    void setOpaque(bool opaque) { layer().setOpaque(opaque); }
+    /// The tint colour: the view's own, else its superview's, else the platform's blue.
+    UIColorRef tintColor() const;
+    void setTintColor(UIColorRef color);
+    /// Called on the view and its subtree when the inherited tint colour changes.
+    virtual void tintColorDidChange() {}
+    UIViewContentMode contentMode() const { return contentMode_; }
+    virtual void setContentMode(UIViewContentMode mode) { contentMode_ = mode; }
+    UISemanticContentAttribute semanticContentAttribute() const { return semantic_; }
+    virtual void setSemanticContentAttribute(UISemanticContentAttribute attribute);
+
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
+    void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
+    long tag() const { return tag_; }
+    void setTag(long tag) { tag_ = tag; }
+    const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
+    void setAccessibilityIdentifier(std::string id) { accessibilityIdentifier_ = std::move(id); }
+
+    // Tree.
+    UIView* superview() const { return superview_; }
+    const std::vector<UIViewRef>& subviews() const { return subviews_; }
+    void addSubview(const UIViewRef& view);
+    void insertSubviewAtIndex(const UIViewRef& view, std::size_t index);
+    void insertSubviewBelowSubview(const UIViewRef& view, const UIView* sibling);
+    void insertSubviewAboveSubview(const UIViewRef& view, const UIView* sibling);
+    void bringSubviewToFront(const UIView* view);
+    void sendSubviewToBack(const UIView* view);
+    virtual void removeFromSuperview();
+    bool isDescendantOfView(const UIView* view) const;
+    /// The view itself or the first view of its subtree (depth first) with the tag.
+    UIView* viewWithTag(long tag);
+    /// The window the view is in, if any.
+    UIWindow* window() const;
+    /// A strong reference to this view.
+    UIViewRef selfRef() { return self<UIView>(); }
+
+    virtual void willMoveToSuperview(UIView* /*newSuperview*/) {}
+    virtual void didMoveToSuperview() {}
+    virtual void willMoveToWindow(UIWindow* /*newWindow*/) {}
+    virtual void didMoveToWindow() {}
+    virtual void didAddSubview(UIView* /*subview*/) {}
+    virtual void willRemoveSubview(UIView* /*subview*/) {}
+
+    // Coordinates.
+    CGPoint convertPointToView(CGPoint point, const UIView* view) const;
+    CGPoint convertPointFromView(CGPoint point, const UIView* view) const;
+    CGRect convertRectToView(CGRect rect, const UIView* view) const;
+    CGRect convertRectFromView(CGRect rect, const UIView* view) const;
+
+    // Layout.
+    virtual void layoutSubviews() {}
+    void setNeedsLayout();
+    bool needsLayout() const { return layer().needsLayout(); }
+    /// Lays out the view's tree now if anything asked for it.
+    virtual void layoutIfNeeded();
+    virtual void updateConstraints() { needsUpdateConstraints_ = false; }
+    void setNeedsUpdateConstraints() { needsUpdateConstraints_ = true; }
+    bool needsUpdateConstraints() const { return needsUpdateConstraints_; }
+    void updateConstraintsIfNeeded();
+    virtual CGSize sizeThatFits(CGSize size) const;
+    void sizeToFit();
+    virtual CGSize intrinsicContentSize() const {
+        return {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
+    }
+    virtual void invalidateIntrinsicContentSize();
+    bool translatesAutoresizingMaskIntoConstraints() const { return translatesMask_; }
+    virtual void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
+    unsigned autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
+    UIEdgeInsets layoutMargins() const { return layoutMargins_; }
+    void setLayoutMargins(UIEdgeInsets margins);
+    /// The part of the view that the screen's hardware and bars leave free, in its own
+    /// coordinates: the window's insets where the view overlaps them.
+    virtual UIEdgeInsets safeAreaInsets() const;
+
+    std::string description() const override;
+
+protected:
+    UIView() = default;
+
+    /// Custom drawing of the view's own content (labels draw their text here). `context` is a
+    /// cairo_t in the layer's coordinates.
+    virtual void drawContent(void* /*context*/, CGRect /*bounds*/) {}
+    virtual bool hasCustomDrawing() const { return false; }
+
+    // CALayerDelegate.
+    void layoutSublayersOfLayer(CALayer& layer) override;
+    void drawLayerInContext(CALayer& layer, void* context) override;
+    bool hasCustomDrawing(const CALayer& layer) const override;
+    void layerWillChangeValue(CALayer& layer, std::string_view key) override;
+
+    /// Walks the subtree after a move between windows.
+    void notifyWindowChange(UIWindow* oldWindow, UIWindow* newWindow);
+    void notifyTintChange();
+
+private:
+    void attachSubview(const UIViewRef& view, std::size_t index);
+    void layoutTree();
+
+    mutable CALayerRef layer_;
+    UIView* superview_ = nullptr;
+    std::vector<UIViewRef> subviews_;
+    UIColorRef backgroundColor_;
+    UIColorRef tintColor_;
+    UIViewContentMode contentMode_ = UIViewContentMode::scaleToFill;
+    UISemanticContentAttribute semantic_ = UISemanticContentAttribute::unspecified;
+    bool userInteractionEnabled_ = true;
+    bool multipleTouchEnabled_ = false;
+    bool translatesMask_ = true;
+    bool needsUpdateConstraints_ = true;
+    unsigned autoresizingMask_ = UIViewAutoresizingNone;
+    long tag_ = 0;
+    std::string accessibilityIdentifier_;
+    UIEdgeInsets layoutMargins_{8, 8, 8, 8};
+};

@@ -1,0 +1,137 @@
+#include "platform/foundation/NSBundle.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIView.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingView : public UIView {
+    NS_OBJECT(RecordingView, UIView)
+public:
+    void didMoveToWindow() override { ++windowMoves; }
+    void layoutSubviews() override { ++layouts; }
+    void tintColorDidChange() override { ++tintChanges; }
+    int windowMoves = 0;
+    int layouts = 0;
+    int tintChanges = 0;
+};
+
+} // namespace
+
+NS_DEFINE_CLASS(RecordingView, nullptr)
+
+TEST(ViewTree, SubviewsMirrorSublayers) {
+    auto parent = UIView::makeWithFrame(CGRectMake(0, 0, 200, 200));
+    auto a = UIView::makeWithFrame(), b = UIView::makeWithFrame(), c = UIView::makeWithFrame();
+    auto extra = CALayer::layer();
+    parent->addSubview(a);
+    parent->layer().addSublayer(extra); // a layer of the view's own
+    parent->addSubview(b);
+    parent->insertSubviewAtIndex(c, 1);
+    EXPECT_EQ(parent->subviews(), (std::vector<UIViewRef>{a, c, b}));
+    EXPECT_EQ(parent->layer().sublayers(),
+              (std::vector<CALayerRef>{a->layerRef(), extra, c->layerRef(), b->layerRef()}));
+    parent->bringSubviewToFront(a.get());
+    EXPECT_EQ(parent->subviews().back(), a);
+    a->removeFromSuperview();
+    EXPECT_EQ(a->superview(), nullptr);
+    EXPECT_EQ(a->layer().superlayer(), nullptr);
+    c->addSubview(parent); // a cycle is refused
+    EXPECT_TRUE(c->subviews().empty());
+}
+
+TEST(ViewTree, WindowAndTintPropagate) {
+    auto window = UIWindow::makeOnMainScreen();
+    auto container = UIView::makeWithFrame();
+    auto leaf = UIView::makeWithFrame<RecordingView>();
+    container->addSubview(leaf);
+    EXPECT_EQ(leaf->window(), nullptr);
+    window->addSubview(container);
+    EXPECT_EQ(leaf->window(), window.get());
+    EXPECT_EQ(leaf->windowMoves, 1);
+    container->setTintColor(UIColor::blackColor());
+    EXPECT_TRUE(leaf->tintColor()->isEqual(*UIColor::blackColor()));
+    EXPECT_EQ(leaf->tintChanges, 1);
+    container->removeFromSuperview();
+    EXPECT_EQ(leaf->window(), nullptr);
+    EXPECT_EQ(leaf->windowMoves, 2);
+}
+
+TEST(ViewTree, LayoutRunsWhereAskedAndWhereBoundsChanged) {
+    auto root = UIView::makeWithFrame<RecordingView>(CGRectMake(0, 0, 100, 100));
+    auto child = UIView::makeWithFrame<RecordingView>(CGRectMake(0, 0, 10, 10));
+    root->addSubview(child);
+    root->layoutIfNeeded();
+    int rootLayouts = root->layouts, childLayouts = child->layouts;
+    root->layoutIfNeeded();
+    EXPECT_EQ(root->layouts, rootLayouts); // nothing asked: nothing runs
+    child->setFrame(CGRectMake(0, 0, 20, 10));
+    root->layoutIfNeeded();
+    EXPECT_EQ(child->layouts, childLayouts + 1);
+    child->setFrame(CGRectMake(5, 5, 20, 10)); // a move alone needs no layout
+    root->layoutIfNeeded();
+    EXPECT_EQ(child->layouts, childLayouts + 1);
+}
+
+TEST(ViewTree, SafeAreaComesFromTheWindowWhereTheViewOverlapsIt) {
+    auto window = UIWindow::makeOnMainScreen();
+    auto full = UIView::makeWithFrame(window->bounds());
+    auto middle = UIView::makeWithFrame(CGRectMake(0, 300, 390, 100));
+    window->addSubview(full);
+    window->addSubview(middle);
+    EXPECT_EQ(full->safeAreaInsets(), UIEdgeInsetsMake(47, 0, 34, 0));
+    EXPECT_EQ(middle->safeAreaInsets(), UIEdgeInsetsZero);
+}
+
+TEST(ViewTree, CoderInitialiserReadsTheViewsOwnAttributes) {
+    auto coder = NSCoder::coderWithValues({{"frame", CGRectMake(1, 2, 3, 4)},
+                                           {"backgroundColor", UIColor::blackColor()},
+                                           {"hidden", true},
+                                           {"tag", 7}});
+    auto view = UIView::makeWithCoder(*coder);
+    EXPECT_EQ(view->frame(), CGRectMake(1, 2, 3, 4));
+    EXPECT_TRUE(view->isHidden());
+    EXPECT_EQ(view->tag(), 7);
+    EXPECT_FALSE(view->translatesAutoresizingMaskIntoConstraints());
+    EXPECT_TRUE(view->setValueForKey("alpha", 0.5));
+    EXPECT_EQ(view->alpha(), 0.5);
+}
+
+TEST(Device, VersionChecks) {
+    auto device = UIDevice::currentDevice();
+    std::string saved = device->systemVersion();
+    const std::tuple<const char*, int, int, bool> table[] = {
+        {"15.0", 15, 0, true}, {"14.8", 15, 0, false}, {"16.1", 15, 0, true},
+        {"13.0", 13, 0, true}, {"12.9", 13, 0, false}, {"junk", 13, 0, false},
+    };
+    for (auto [version, major, minor, expected] : table) {
+        device->setSystemVersion(version);
+        EXPECT_EQ(device->isOperatingSystemAtLeastVersion(major, minor), expected) << version;
+    }
+    device->setSystemVersion(saved);
+}
+
+TEST(Bundle, ResourcesAreFoundByNameOnlyInsideTheBundle) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(PELMORA_TEST_OUTPUT_DIR) / "bundle-names";
+    fs::create_directories(dir / "inner");
+    std::ofstream(dir / "icon.png") << "x";
+    std::ofstream(dir.parent_path() / "outside.png") << "x";
+    auto bundle = NSBundle::bundleWithPath(dir.string());
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_TRUE(bundle->pathForResource("icon", "png").has_value());
+    EXPECT_TRUE(bundle->pathForResource("inner", "").has_value());
+    for (const char* name :
+         {"../outside", "inner/../icon", "", ".", "..", "/etc/passwd", "icon\\x", "missing"}) {
+        EXPECT_FALSE(bundle->pathForResource(name, "png").has_value()) << name;
+    }
+    EXPECT_FALSE(bundle->pathForResource("icon", "png/../../outside.png").has_value());
+    EXPECT_FALSE(bundle->pathForResource(std::string("icon\0x", 6), "png").has_value());
+    EXPECT_EQ(NSBundle::bundleWithPath((dir / "icon.png").string()), nullptr);
+    EXPECT_EQ(NSBundle::bundleWithPath((dir / "nope").string()), nullptr);
+}
