@@ -156,6 +156,11 @@ public:
     void layoutIfNeeded();
     virtual void layoutSublayers();
 
+    // Animation. The presentation layer is a copy of this layer's own properties (no
+    // sublayers) as currently shown while an animation runs; null when nothing animates, so
+    // the model values are what is shown.
+    virtual CALayerRef presentationLayer() const { return nullptr; }
+
     std::string description() const override;
 
     std::string name;

@@ -185,6 +185,12 @@ public:
 
     std::string description() const override;
 
+    // Events: hit testing, gesture recognizers, the responder chain.
+    // (Implemented with the event machinery.)
+
+    // Animation: block animations of view and layer properties.
+    // (Implemented with the animation machinery.)
+
 protected:
     UIView() = default;
 
