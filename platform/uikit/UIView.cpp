@@ -1,5 +1,6 @@
 #include "platform/uikit/UIView.h"
 
+#include "platform/uikit/UILayoutEngine.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <algorithm>
@@ -27,6 +28,8 @@ NS_DEFINE_CLASS(UIView, [](NSClass& c) {
 })
 
 UIView::~UIView() {
+    pelmora::detail::LayoutEngine::shared().itemDestroyed(this);
+    detachGuides();
     if (layer_ && layer_->delegate() == this) layer_->setDelegate(nullptr);
     for (auto& subview : subviews_)
         subview->superview_ = nullptr;
@@ -93,7 +96,9 @@ void UIView::setAlpha(CGFloat alpha) {
 }
 
 void UIView::setHidden(bool hidden) {
+    if (hidden == layer().isHidden()) return;
     layer().setHidden(hidden);
+    if (superview_) superview_->subviewDidChangeHidden(this);
 }
 
 UIColorRef UIView::tintColor() const {
@@ -145,6 +150,7 @@ void UIView::attachSubview(const UIViewRef& view, std::size_t index) {
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), keep);
     keep->superview_ = this;
     if (!moved) return;
+    pelmora::detail::LayoutEngine::shared().superviewChanged(*keep);
     UIWindow* newWindow = window();
     if (oldWindow != newWindow) keep->notifyWindowChange(oldWindow, newWindow);
     if (oldTint && !oldTint->isEqual(*keep->tintColor())) keep->notifyTintChange();
@@ -194,10 +200,12 @@ void UIView::removeFromSuperview() {
     UIWindow* oldWindow = window();
     willMoveToSuperview(nullptr);
     parent->willRemoveSubview(this);
+    pelmora::detail::LayoutEngine::shared().willRemoveFromSuperview(*this);
     layer().removeFromSuperlayer();
     auto& siblings = parent->subviews_;
     siblings.erase(std::find(siblings.begin(), siblings.end(), keep));
     superview_ = nullptr;
+    pelmora::detail::LayoutEngine::shared().superviewChanged(*this);
     if (oldWindow) notifyWindowChange(oldWindow, nullptr);
     didMoveToSuperview();
     parent->setNeedsLayout();
@@ -259,17 +267,25 @@ void UIView::updateConstraintsIfNeeded() {
 
 void UIView::layoutIfNeeded() {
     UIViewRef keep = selfRef();
-    updateConstraintsIfNeeded();
-    layoutTree();
+    pelmora::detail::LayoutEngine::shared().layoutTree(*this);
 }
 
-void UIView::layoutTree() {
+bool UIView::layoutTree() {
     // Top-down: a view lays out its subviews before they lay out theirs.
+    bool ran = false;
     if (layer().needsLayout()) {
         layer().layoutIfNeeded(); // clears the flag and calls back into layoutSubviews
+        ran = true;
     }
-    for (auto& subview : std::vector<UIViewRef>(subviews_))
-        subview->layoutTree();
+    for (auto& subview : std::vector<UIViewRef>(subviews_)) ran |= subview->layoutTree();
+    return ran;
+}
+
+bool UIView::treeNeedsLayout() const {
+    if (layer().needsLayout()) return true;
+    for (auto& subview : subviews_)
+        if (subview->treeNeedsLayout()) return true;
+    return false;
 }
 
 void UIView::layoutSublayersOfLayer(CALayer& layer) {
@@ -301,12 +317,15 @@ void UIView::sizeToFit() {
 }
 
 void UIView::invalidateIntrinsicContentSize() {
+    pelmora::detail::LayoutEngine::shared().intrinsicSizeInvalidated(*this);
     if (superview_) superview_->setNeedsLayout();
     setNeedsLayout();
 }
 
 void UIView::setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
+    if (translates == translatesMask_) return;
     translatesMask_ = translates;
+    pelmora::detail::LayoutEngine::shared().translatesChanged(*this);
     setNeedsLayout();
 }
 

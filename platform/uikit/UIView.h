@@ -3,6 +3,7 @@
 #include "platform/foundation/NSCoder.h"
 #include "platform/quartz/CALayer.h"
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/NSLayoutConstraint.h"
 #include "platform/uikit/UIGeometry.h"
 #include "platform/uikit/UIResponder.h"
 
@@ -12,6 +13,11 @@
 class UIView;
 class UIWindow;
 using UIViewRef = std::shared_ptr<UIView>;
+class UILayoutGuide;
+
+/// Targets for systemLayoutSizeFittingSize: as small or as large as the constraints allow.
+inline constexpr CGSize UILayoutFittingCompressedSize{0, 0};
+inline constexpr CGSize UILayoutFittingExpandedSize{1e7, 1e7};
 
 enum class UIViewContentMode {
     scaleToFill = 0,
@@ -183,6 +189,46 @@ public:
     /// coordinates: the window's insets where the view overlaps them.
     virtual UIEdgeInsets safeAreaInsets() const;
 
+    // Constraints.
+    NSLayoutXAxisAnchor leadingAnchor() { return {this, NSLayoutAttribute::leading}; }
+    NSLayoutXAxisAnchor trailingAnchor() { return {this, NSLayoutAttribute::trailing}; }
+    NSLayoutXAxisAnchor leftAnchor() { return {this, NSLayoutAttribute::left}; }
+    NSLayoutXAxisAnchor rightAnchor() { return {this, NSLayoutAttribute::right}; }
+    NSLayoutXAxisAnchor centerXAnchor() { return {this, NSLayoutAttribute::centerX}; }
+    NSLayoutYAxisAnchor topAnchor() { return {this, NSLayoutAttribute::top}; }
+    NSLayoutYAxisAnchor bottomAnchor() { return {this, NSLayoutAttribute::bottom}; }
+    NSLayoutYAxisAnchor centerYAnchor() { return {this, NSLayoutAttribute::centerY}; }
+    NSLayoutYAxisAnchor firstBaselineAnchor() { return {this, NSLayoutAttribute::firstBaseline}; }
+    NSLayoutYAxisAnchor lastBaselineAnchor() { return {this, NSLayoutAttribute::lastBaseline}; }
+    NSLayoutDimension widthAnchor() { return {this, NSLayoutAttribute::width}; }
+    NSLayoutDimension heightAnchor() { return {this, NSLayoutAttribute::height}; }
+    /// The view's bounds less its safe-area insets, for constraints.
+    UILayoutGuide& safeAreaLayoutGuide();
+    /// The view's bounds less its layout margins, for constraints.
+    UILayoutGuide& layoutMarginsGuide();
+    /// Active constraints held by this view: those whose items' nearest common ancestor it is.
+    std::vector<NSLayoutConstraintRef> constraints() const;
+    void addConstraint(const NSLayoutConstraintRef& constraint);
+    void addConstraints(const std::vector<NSLayoutConstraintRef>& constraints);
+    void removeConstraint(const NSLayoutConstraintRef& constraint);
+    void removeConstraints(const std::vector<NSLayoutConstraintRef>& constraints);
+    UILayoutPriority contentHuggingPriorityForAxis(UILayoutConstraintAxis axis) const;
+    void setContentHuggingPriority(UILayoutPriority priority, UILayoutConstraintAxis axis);
+    UILayoutPriority contentCompressionResistancePriorityForAxis(UILayoutConstraintAxis axis) const;
+    void setContentCompressionResistancePriority(UILayoutPriority priority,
+                                                 UILayoutConstraintAxis axis);
+    /// Views whose intrinsic height follows the width layout gives them (wrapping text) say so;
+    /// the layout pass then asks for the height at the solved width.
+    virtual bool intrinsicHeightDependsOnWidth() const { return false; }
+    virtual CGSize intrinsicContentSizeForWidth(CGFloat /*width*/) const {
+        return intrinsicContentSize();
+    }
+    /// The size the view's own constraints give it when asked for `target` (compressed or
+    /// expanded) at fitting-size priority.
+    CGSize systemLayoutSizeFittingSize(CGSize target);
+    CGSize systemLayoutSizeFittingSize(CGSize target, UILayoutPriority horizontal,
+                                       UILayoutPriority vertical);
+
     std::string description() const override;
 
     // Events: hit testing, gesture recognizers, the responder chain.
@@ -211,7 +257,20 @@ protected:
 
 private:
     void attachSubview(const UIViewRef& view, std::size_t index);
-    void layoutTree();
+    void detachGuides();
+
+public:
+    // Used by the layout engine's pass.
+    bool layoutTree();
+    bool treeNeedsLayout() const;
+    /// A tiny addition to the hugging and compression priorities, so that a stack view can
+    /// break ties between equal priorities by position.
+    double intrinsicPriorityBias() const { return intrinsicPriorityBias_; }
+    void setIntrinsicPriorityBias(double bias);
+    /// Told when a subview is shown or hidden (stack views collapse hidden arranged views).
+    virtual void subviewDidChangeHidden(UIView* /*subview*/) {}
+
+private:
 
     mutable CALayerRef layer_;
     UIView* superview_ = nullptr;
@@ -228,4 +287,9 @@ private:
     long tag_ = 0;
     std::string accessibilityIdentifier_;
     UIEdgeInsets layoutMargins_{8, 8, 8, 8};
+    UILayoutPriority hugging_[2] = {UILayoutPriorityDefaultLow, UILayoutPriorityDefaultLow};
+    UILayoutPriority compression_[2] = {UILayoutPriorityDefaultHigh, UILayoutPriorityDefaultHigh};
+    std::shared_ptr<UILayoutGuide> safeAreaGuide_;
+    std::shared_ptr<UILayoutGuide> marginsGuide_;
+    double intrinsicPriorityBias_ = 0;
 };

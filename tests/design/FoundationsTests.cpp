@@ -171,3 +171,17 @@ TEST(CardView, DecodedCardsGetDefaultsThenAttributes) {
     EXPECT_TRUE(card->setValueForKey("cornerRadius", 8));
     EXPECT_EQ(card->layer().cornerRadius(), 8);
 }
+
+#include "PelmoraDesignSystem/foundations/StackViewExtensions.h"
+
+TEST(StackViewExtensions, RemoveAllArrangedSubViewsEmptiesTheStackAndTheTree) {
+    auto stack = UIStackView::makeWithArrangedSubviews(
+        {UIView::makeWithFrame(), UIView::makeWithFrame(), UIView::makeWithFrame()});
+    auto views = stack->arrangedSubviews();
+    removeAllArrangedSubViews(*stack);
+    EXPECT_TRUE(stack->arrangedSubviews().empty());
+    EXPECT_TRUE(stack->subviews().empty());
+    for (auto& view : views) EXPECT_EQ(view->superview(), nullptr);
+    removeAllArrangedSubViews(*stack); // an empty stack stays as it is
+    EXPECT_TRUE(stack->subviews().empty());
+}

@@ -1,0 +1,74 @@
+#include "Catalogue.h"
+
+#include "PelmoraDesignSystem/foundations/PelmoraColors.h"
+#include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
+#include "platform/uikit/UILayoutGuide.h"
+
+namespace gallery {
+
+std::vector<Page> allPages() {
+    std::vector<Page> pages;
+    addFoundationPages(pages);
+    return pages;
+}
+
+std::shared_ptr<UILabel> caption(const std::string& text, CGFloat size) {
+    auto label = UIView::makeWithFrame<UILabel>();
+    label->setFont(PelmoraFonts::regular(size));
+    label->setTextColor(PelmoraColors::text80());
+    label->setNumberOfLines(0);
+    label->setText(text);
+    return label;
+}
+
+std::shared_ptr<UILabel> heading(const std::string& text) {
+    auto label = UIView::makeWithFrame<UILabel>();
+    label->setFont(PelmoraFonts::bold(20));
+    label->setTextColor(PelmoraColors::text100());
+    label->setText(text);
+    return label;
+}
+
+std::shared_ptr<UIStackView> row(std::vector<UIViewRef> views, CGFloat spacing) {
+    auto stack = UIStackView::makeWithArrangedSubviews(std::move(views));
+    stack->setAxis(UILayoutConstraintAxis::horizontal);
+    stack->setSpacing(spacing);
+    stack->setAlignment(UIStackViewAlignment::center);
+    return stack;
+}
+
+UIViewRef box(UIColorRef color, CGSize size) {
+    auto view = UIView::makeWithFrame();
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    view->setBackgroundColor(std::move(color));
+    NSLayoutConstraint::activateConstraints({
+        view->widthAnchor().constraintEqualToConstant(size.width),
+        view->heightAnchor().constraintEqualToConstant(size.height),
+    });
+    return view;
+}
+
+std::shared_ptr<UIWindow> buildWindow(const Page& page) {
+    auto window = UIWindow::makeOnMainScreen();
+    window->setBackgroundColor(PelmoraColors::neutrals00());
+    auto content = UIStackView::makeWithArrangedSubviews({});
+    content->setAxis(UILayoutConstraintAxis::vertical);
+    content->setSpacing(12);
+    content->setAlignment(UIStackViewAlignment::fill);
+    content->setTranslatesAutoresizingMaskIntoConstraints(false);
+    window->addSubview(content);
+    UILayoutGuide& safe = window->safeAreaLayoutGuide();
+    NSLayoutConstraint::activateConstraints({
+        content->topAnchor().constraintEqualToAnchor(safe.topAnchor(), 16),
+        content->leadingAnchor().constraintEqualToAnchor(safe.leadingAnchor(), 16),
+        content->trailingAnchor().constraintEqualToAnchor(safe.trailingAnchor(), -16),
+        content->bottomAnchor().constraintLessThanOrEqualToAnchor(safe.bottomAnchor(), -16),
+    });
+    content->addArrangedSubview(heading(page.title));
+    page.build(*content);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    return window;
+}
+
+} // namespace gallery

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIStackView.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gallery {
+
+/// One screen of the catalogue.
+struct Page {
+    std::string id;        // file name without extension
+    std::string subsystem; // the group it is shown under
+    std::string title;
+    std::string caption;
+    /// Fills the page's content stack (a vertical stack inside the safe area, 16-point margins).
+    std::function<void(UIStackView& content)> build;
+};
+
+/// Every page, in the order of the index.
+std::vector<Page> allPages();
+
+// Pages by subsystem.
+void addFoundationPages(std::vector<Page>& pages);
+
+// Small builders shared by the pages.
+std::shared_ptr<UILabel> caption(const std::string& text, CGFloat size = 12);
+std::shared_ptr<UILabel> heading(const std::string& text);
+std::shared_ptr<UIStackView> row(std::vector<UIViewRef> views, CGFloat spacing = 8);
+UIViewRef box(UIColorRef color, CGSize size);
+
+/// A window of the main screen's size showing the page, laid out.
+std::shared_ptr<UIWindow> buildWindow(const Page& page);
+
+} // namespace gallery

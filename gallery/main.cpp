@@ -1,0 +1,126 @@
+// The component catalogue: renders every page to PNG and writes an index.html.
+//   gallery --out DIR [--scale 1|2|3] [--page ID]
+#include "Catalogue.h"
+
+#include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
+#include "platform/render/CARenderer.h"
+#include "platform/uikit/UIScreen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+std::string escapeHTML(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void writeIndex(const std::filesystem::path& out, const std::vector<gallery::Page>& pages,
+                int scale) {
+    std::ofstream html(out / "index.html");
+    html << "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+            "<title>PelmoraDesignSystem catalogue</title>\n<style>\n"
+            "body{font-family:sans-serif;margin:24px;background:#F0F0F1;color:#25282B}\n"
+            "h2{margin-top:32px}.pages{display:flex;flex-wrap:wrap;gap:24px}\n"
+            "figure{margin:0;width:390px}figure img{width:390px;box-shadow:0 2px 8px "
+            "rgba(0,0,0,.2);border-radius:12px;background:#fff}\n"
+            "figcaption{font-size:13px;margin-top:8px}figcaption b{display:block;font-size:15px}\n"
+            "</style></head><body>\n<h1>PelmoraDesignSystem catalogue</h1>\n"
+         << "<p>Phone screens of 390 &times; 844 points rendered at " << scale << "&times;.</p>\n";
+    std::map<std::string, std::vector<const gallery::Page*>> groups;
+    std::vector<std::string> order;
+    for (const auto& page : pages) {
+        if (!groups.count(page.subsystem)) order.push_back(page.subsystem);
+        groups[page.subsystem].push_back(&page);
+    }
+    for (const auto& subsystem : order) {
+        html << "<h2>" << escapeHTML(subsystem) << "</h2>\n<div class=\"pages\">\n";
+        for (const auto* page : groups[subsystem]) {
+            html << "<figure><img src=\"" << page->id << ".png\" alt=\""
+                 << escapeHTML(page->title) << "\"><figcaption><b>" << escapeHTML(page->title)
+                 << "</b>" << escapeHTML(page->caption) << "</figcaption></figure>\n";
+        }
+        html << "</div>\n";
+    }
+    html << "</body></html>\n";
+}
+
+int usage(const char* message) {
+    std::fprintf(stderr, "gallery: %s\nusage: gallery --out DIR [--scale 1|2|3] [--page ID]\n",
+                 message);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path out = "catalogue";
+    int scale = 2;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--out") {
+            const char* v = value();
+            if (!v) return usage("--out needs a folder");
+            out = v;
+        } else if (arg == "--scale") {
+            const char* v = value();
+            if (!v || (std::string(v) != "1" && std::string(v) != "2" && std::string(v) != "3"))
+                return usage("--scale takes 1, 2 or 3");
+            scale = std::atoi(v);
+        } else if (arg == "--page") {
+            const char* v = value();
+            if (!v) return usage("--page needs a page id");
+            only = v;
+        } else {
+            return usage(("unknown argument '" + arg + "'").c_str());
+        }
+    }
+    std::error_code error;
+    std::filesystem::create_directories(out, error);
+    if (error) {
+        std::fprintf(stderr, "gallery: cannot create %s: %s\n", out.c_str(),
+                     error.message().c_str());
+        return 1;
+    }
+    PelmoraFonts::registerPelmoraFont();
+    UIScreen::mainScreen()->setScale(scale);
+    auto renderer = CARenderer::renderer();
+    renderer->setScale(scale);
+    auto pages = gallery::allPages();
+    int written = 0;
+    for (const auto& page : pages) {
+        if (!only.empty() && page.id != only) continue;
+        auto window = gallery::buildWindow(page);
+        auto path = out / (page.id + ".png");
+        auto result = renderer->renderToPNG(*window, path.string());
+        if (!result) {
+            std::fprintf(stderr, "gallery: page %s: %s\n", page.id.c_str(),
+                         result.message.c_str());
+            return 1;
+        }
+        ++written;
+    }
+    if (!only.empty() && written == 0) {
+        std::fprintf(stderr, "gallery: no page '%s'\n", only.c_str());
+        return 2;
+    }
+    writeIndex(out, pages, scale);
+    std::printf("%s\n", std::filesystem::absolute(out / "index.html").c_str());
+    return 0;
+}

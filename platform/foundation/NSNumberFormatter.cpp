@@ -1,0 +1,128 @@
+#include "platform/foundation/NSNumberFormatter.h"
+
+#include <algorithm>
+#include <unicode/unum.h>
+#include <vector>
+
+NS_DEFINE_CLASS(NSNumberFormatter, nullptr)
+
+namespace pelmora::detail {
+
+struct NumberFormatHandle {
+    UNumberFormat* format = nullptr;
+    ~NumberFormatHandle() {
+        if (format) unum_close(format);
+    }
+};
+
+namespace {
+
+UNumberFormatStyle icuStyle(NSNumberFormatterStyle style) {
+    switch (style) {
+    case NSNumberFormatterStyle::none:
+    case NSNumberFormatterStyle::decimal:
+        return UNUM_DECIMAL;
+    case NSNumberFormatterStyle::currency:
+        return UNUM_CURRENCY;
+    case NSNumberFormatterStyle::percent:
+        return UNUM_PERCENT;
+    case NSNumberFormatterStyle::scientific:
+        return UNUM_SCIENTIFIC;
+    case NSNumberFormatterStyle::spellOut:
+        return UNUM_SPELLOUT;
+    }
+    return UNUM_IGNORE;
+}
+
+// ICU writes UTF-16 into a caller buffer; try a small one, then the size it asks for.
+template <class F> std::optional<std::u16string> fillUTF16(F&& fill) {
+    std::u16string buffer(64, u'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t needed = fill(buffer.data(), static_cast<int32_t>(buffer.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR && needed > 0) {
+            buffer.assign(static_cast<std::size_t>(needed), u'\0');
+            continue;
+        }
+        if (U_FAILURE(status) || needed < 0) return std::nullopt;
+        buffer.resize(std::min<std::size_t>(needed, buffer.size()));
+        return buffer;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+} // namespace pelmora::detail
+
+using pelmora::detail::NumberFormatHandle;
+
+void NSNumberFormatter::init() {
+    super::init();
+    locale_ = NSLocale::currentLocale();
+}
+
+void NSNumberFormatter::setNumberStyle(NSNumberFormatterStyle style) {
+    style_ = style;
+    format_.reset();
+}
+
+void NSNumberFormatter::setLocale(NSLocaleRef locale) {
+    locale_ = locale ? std::move(locale) : NSLocale::currentLocale();
+    format_.reset();
+}
+
+NumberFormatHandle* NSNumberFormatter::format() const {
+    if (format_) return format_->format ? format_.get() : nullptr;
+    format_ = std::make_shared<NumberFormatHandle>();
+    const UNumberFormatStyle style = pelmora::detail::icuStyle(style_);
+    if (style == UNUM_IGNORE) return nullptr;
+    const std::string identifier = locale_ ? locale_->localeIdentifier() : std::string();
+    UErrorCode status = U_ZERO_ERROR;
+    UNumberFormat* opened = unum_open(style, nullptr, 0, identifier.c_str(), nullptr, &status);
+    if (U_FAILURE(status)) {
+        if (opened) unum_close(opened);
+        return nullptr;
+    }
+    if (style_ == NSNumberFormatterStyle::none) {
+        // The plain style writes whole numbers without grouping.
+        unum_setAttribute(opened, UNUM_GROUPING_USED, 0);
+        unum_setAttribute(opened, UNUM_MAX_FRACTION_DIGITS, 0);
+    }
+    unum_setAttribute(opened, UNUM_ROUNDING_MODE, UNUM_ROUND_HALFEVEN);
+    format_->format = opened;
+    return format_.get();
+}
+
+std::optional<std::string> NSNumberFormatter::stringFromNumber(double number) const {
+    NumberFormatHandle* handle = format();
+    if (!handle) return std::nullopt;
+    auto text =
+        pelmora::detail::fillUTF16([&](char16_t* out, int32_t capacity, UErrorCode* status) {
+            return unum_formatDouble(handle->format, number, out, capacity, nullptr, status);
+        });
+    if (!text) return std::nullopt;
+    return NSStringFromUTF16(*text);
+}
+
+std::string NSNumberFormatter::symbol(int which) const {
+    NumberFormatHandle* handle = format();
+    if (!handle) return {};
+    auto text =
+        pelmora::detail::fillUTF16([&](char16_t* out, int32_t capacity, UErrorCode* status) {
+            return unum_getSymbol(handle->format, static_cast<UNumberFormatSymbol>(which), out,
+                                  capacity, status);
+        });
+    return text ? NSStringFromUTF16(*text) : std::string();
+}
+
+std::string NSNumberFormatter::groupingSeparator() const {
+    return symbol(UNUM_GROUPING_SEPARATOR_SYMBOL);
+}
+
+std::string NSNumberFormatter::decimalSeparator() const {
+    return symbol(UNUM_DECIMAL_SEPARATOR_SYMBOL);
+}
+
+std::string NSNumberFormatter::minusSign() const {
+    return symbol(UNUM_MINUS_SIGN_SYMBOL);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/foundation/NSLocale.h"
+#include "platform/foundation/NSString.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+/// Number styles, with the platform's raw values.
+enum class NSNumberFormatterStyle : NSUInteger {
+    none = 0,
+    decimal = 1,
+    currency = 2,
+    percent = 3,
+    scientific = 4,
+    spellOut = 5,
+};
+
+namespace pelmora::detail {
+struct NumberFormatHandle;
+}
+
+/// Formats numbers for a locale with ICU.
+///
+/// A new formatter has the style `none` (whole numbers, no grouping) and the current locale
+/// at the time it is made. The decimal style groups digits and keeps at most three fraction
+/// digits, rounding half to even, as the platform's does; the other settings are the locale's.
+class NSNumberFormatter : public NSObject {
+    NS_OBJECT(NSNumberFormatter, NSObject)
+public:
+    static std::shared_ptr<NSNumberFormatter> create() { return make<NSNumberFormatter>(); }
+    void init() override;
+
+    NSNumberFormatterStyle numberStyle() const { return style_; }
+    void setNumberStyle(NSNumberFormatterStyle style);
+
+    NSLocaleRef locale() const { return locale_; }
+    /// A null locale means the current locale at the time of the call.
+    void setLocale(NSLocaleRef locale);
+
+    /// The number as text, or nothing when ICU cannot format it (an unknown style).
+    std::optional<std::string> stringFromNumber(double number) const;
+
+    /// The symbols this formatter writes (empty when unavailable).
+    std::string groupingSeparator() const;
+    std::string decimalSeparator() const;
+    std::string minusSign() const;
+
+private:
+    pelmora::detail::NumberFormatHandle* format() const;
+    std::string symbol(int which) const;
+
+    NSNumberFormatterStyle style_ = NSNumberFormatterStyle::none;
+    NSLocaleRef locale_;
+    // Opened on first use, dropped when the style or locale changes. Shared only so the
+    // handle's type can stay out of this header.
+    mutable std::shared_ptr<pelmora::detail::NumberFormatHandle> format_;
+};

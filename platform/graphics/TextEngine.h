@@ -1,0 +1,118 @@
+#pragma once
+
+#include "platform/graphics/CGColor.h"
+#include "platform/graphics/CGGeometry.h"
+#include "platform/graphics/FontRegistry.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+
+namespace pelmora::detail {
+
+enum class TextAlignment { left, center, right, justified, natural };
+enum class TextLineBreak { wordWrap, charWrap, clip, truncateHead, truncateTail, truncateMiddle };
+
+/// How a paragraph is set. A paragraph takes the settings of its first character's run.
+struct TextParagraphSettings {
+    TextAlignment alignment = TextAlignment::natural;
+    TextLineBreak lineBreak = TextLineBreak::wordWrap;
+    double lineSpacing = 0;        // added between two lines
+    double paragraphSpacing = 0;   // added after a paragraph's last line, when another follows
+    double lineHeightMultiple = 0; // 0: the font's own line height
+    double minimumLineHeight = 0;  // 0: no minimum
+    double maximumLineHeight = 0;  // 0: no maximum
+    friend bool operator==(const TextParagraphSettings&, const TextParagraphSettings&) = default;
+};
+
+/// The look of a stretch of text. A null face means the system font's regular face.
+struct TextStyle {
+    FontFaceRef face;
+    double size = 12;
+    CGColor color{0, 0, 0, 1};
+    double kern = 0;   // extra advance after each character, in points
+    int underline = 0; // 0 none, 1 single, 2 thick (drawn single), 9 double
+    bool strikethrough = false;
+    TextParagraphSettings paragraph;
+};
+
+/// `length` bytes of the text, in order; runs that fall short of the text's end leave the rest
+/// in the last run's style.
+struct TextRun {
+    std::size_t length = 0;
+    TextStyle style;
+};
+
+struct TextContent {
+    std::string text; // UTF-8; invalid bytes show as U+FFFD, NULs are dropped
+    std::vector<TextRun> runs;
+};
+
+/// The room text may take. A width or height that is zero, negative, infinite or NaN is
+/// unlimited; `numberOfLines` 0 is unlimited. `lineBreak`, when set, replaces every
+/// paragraph's own line-break mode.
+struct TextLimits {
+    CGSize size{0, 0};
+    int numberOfLines = 0;
+    std::optional<TextLineBreak> lineBreak;
+    /// When lines are cut off, end the last one with an ellipsis even if its paragraph wraps.
+    bool truncateLastLine = false;
+};
+
+/// One laid-out line, in points from the layout's top-left corner.
+struct TextLineMetrics {
+    double top = 0;
+    double height = 0;
+    double baseline = 0; // from the layout's top
+    double width = 0;
+};
+
+/// Text broken into lines, shaped and measured with Pango on the process's private font
+/// configuration: hinting off and unhinted metrics, so sizes are the same on every machine and
+/// at every scale. Lines stack at the fonts' own line heights (ascender - descender + line
+/// gap), plus line spacing between lines. When the limits cut text off, the last line that
+/// fits takes the rest of the text on one line, truncated or clipped as its mode says; the
+/// wrapping modes simply drop the lines that do not fit.
+class TextLayout {
+public:
+    TextLayout(const TextContent& content, const TextLimits& limits);
+    ~TextLayout();
+    TextLayout(TextLayout&&) noexcept;
+    TextLayout& operator=(TextLayout&&) noexcept;
+
+    /// The text's size in points: the widest line by the lines' heights and spacings. Raw;
+    /// ceilSize gives whole points.
+    CGSize size() const;
+    std::size_t lineCount() const;
+    const std::vector<TextLineMetrics>& lines() const;
+    /// True when text was left out: lines dropped or a line truncated.
+    bool isTruncated() const;
+    /// Baseline of the first and last lines from the top (0 without lines).
+    double firstBaseline() const;
+    double lastBaseline() const;
+
+    /// Draws the lines from the rectangle's top, each aligned within the rectangle's width.
+    /// Clipped lines are cut at the rectangle's sides; nothing else is clipped.
+    void draw(cairo_t* cr, CGRect rect) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+/// The size rounded up to whole points, as labels report their intrinsic size.
+inline CGSize ceilSize(CGSize size) {
+    return {std::ceil(size.width), std::ceil(size.height)};
+}
+
+/// The PostScript name of the face the text system sets `sample` in for a family request at a
+/// weight and slant: what a font description naming that family really gets.
+std::string faceUsedForText(std::string_view family, int weight, bool italic,
+                            std::string_view sample = "Hamburgefonstiv");
+
+} // namespace pelmora::detail

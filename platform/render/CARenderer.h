@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/foundation/NSObject.h"
+#include "platform/graphics/CGColor.h"
+#include "platform/graphics/CGImage.h"
+#include "platform/quartz/CALayer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class UIView;
+
+/// Why a render or a PNG operation did not produce its output.
+enum class CARenderStatus {
+    success,
+    emptySurface,     // the size in pixels is zero (or not a finite number)
+    surfaceTooLarge,  // more than CARenderer::maximumPixelSize pixels on a side
+    invalidScale,     // the scale is not a finite number in (0, CARenderer::maximumScale]
+    drawingFailed,    // Cairo refused the drawing (the message says why)
+    fileError,        // a PNG file could not be written or read
+};
+
+/// The outcome of a render: success, or what was wrong, in words that name the value.
+struct CARenderResult {
+    CARenderStatus status = CARenderStatus::success;
+    std::string message;
+
+    bool ok() const { return status == CARenderStatus::success; }
+    explicit operator bool() const { return ok(); }
+};
+
+/// Draws a layer tree with Cairo into premultiplied ARGB32 pixels (the format of `CGImage`),
+/// or into a PNG file.
+///
+/// The layer given is the root: its bounds fill the surface from the top-left corner (its own
+/// position and transform are not applied, as when a layer renders itself into a context), and
+/// its sublayers are placed by their positions, anchor points and transforms. What each layer
+/// shows comes from its presentation layer while an animation runs, else from the layer; the
+/// tree itself (sublayers, mask) always comes from the model. Layout is the caller's: lay the
+/// tree out (`layoutIfNeeded`) before rendering.
+///
+/// A renderer keeps the blurred masks of shadows between frames, so a screen whose shadows do
+/// not change blurs nothing after its first frame. Keep one renderer per output (a window, a
+/// test) and render every frame with it.
+class CARenderer : public NSObject {
+    NS_OBJECT(CARenderer, NSObject)
+public:
+    static std::shared_ptr<CARenderer> renderer();
+
+    /// The largest surface side accepted, in pixels.
+    static constexpr int maximumPixelSize = 16384;
+    static constexpr CGFloat maximumScale = 8;
+
+    /// Pixels per point (1, 2 or 3 for the platform's screens). Default 1.
+    CGFloat scale() const { return scale_; }
+    void setScale(CGFloat scale) { scale_ = scale; }
+    /// What the surface is cleared to before the tree is drawn; none leaves it transparent.
+    /// Default opaque white.
+    std::optional<CGColor> backgroundColor() const { return background_; }
+    void setBackgroundColor(std::optional<CGColor> color) { background_ = color; }
+
+    /// Renders `layer` into `into`, a surface of `size` points (the layer's bounds size when
+    /// none is given) at the renderer's scale. `into` is resized as needed and its memory kept
+    /// between frames. On failure `into` is left empty (0 × 0).
+    CARenderResult render(const CALayer& layer, CGImage& into);
+    CARenderResult render(const CALayer& layer, CGSize size, CGImage& into);
+    CARenderResult render(const UIView& view, CGImage& into);
+    CARenderResult render(const UIView& view, CGSize size, CGImage& into);
+    /// Renders into a PNG file at `path`.
+    CARenderResult renderToPNG(const CALayer& layer, CGSize size, const std::string& path);
+    CARenderResult renderToPNG(const UIView& view, const std::string& path);
+
+    // The shadow cache.
+    /// Bounds the cache; the least recently used masks go first. Defaults: 64 MiB, 2048 masks.
+    void setShadowCacheLimits(std::size_t maximumBytes, std::size_t maximumEntries);
+    std::size_t shadowCacheBytes() const;
+    std::size_t shadowCacheEntries() const;
+    void purgeShadowCache();
+    /// How many shadow masks have been blurred (cache misses) and reused (hits) so far.
+    std::uint64_t shadowBlurCount() const;
+    std::uint64_t shadowCacheHitCount() const;
+
+    ~CARenderer() override;
+
+protected:
+    CARenderer();
+
+private:
+    struct State;
+    CGFloat scale_ = 1;
+    std::optional<CGColor> background_ = CGColor{1, 1, 1, 1};
+    std::unique_ptr<State> state_;
+};
+
+/// Writes premultiplied ARGB32 pixels to a PNG file.
+CARenderResult CGImageWritePNG(const CGImage& image, const std::string& path);
+/// Reads a PNG file into premultiplied ARGB32 pixels; `error` (when given) says what failed.
+std::optional<CGImage> CGImageReadPNG(const std::string& path, std::string* error = nullptr);
+/// The pixel at (x, y) as 0xAARRGGBB (premultiplied), or 0 outside the image.
+std::uint32_t CGImageGetPixel(const CGImage& image, int x, int y);

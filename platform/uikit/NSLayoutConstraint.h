@@ -1,0 +1,144 @@
+#pragma once
+
+#include "platform/foundation/NSObject.h"
+#include "platform/graphics/CGGeometry.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class UIView;
+class NSLayoutConstraint;
+using NSLayoutConstraintRef = std::shared_ptr<NSLayoutConstraint>;
+
+enum class NSLayoutAttribute {
+    notAnAttribute = 0, left = 1, right = 2, top = 3, bottom = 4, leading = 5, trailing = 6,
+    width = 7, height = 8, centerX = 9, centerY = 10, lastBaseline = 11, firstBaseline = 12,
+};
+
+enum class NSLayoutRelation { lessThanOrEqual = -1, equal = 0, greaterThanOrEqual = 1 };
+
+using UILayoutPriority = float;
+inline constexpr UILayoutPriority UILayoutPriorityRequired = 1000;
+inline constexpr UILayoutPriority UILayoutPriorityDefaultHigh = 750;
+inline constexpr UILayoutPriority UILayoutPriorityDefaultLow = 250;
+inline constexpr UILayoutPriority UILayoutPriorityFittingSizeLevel = 50;
+
+enum class UILayoutConstraintAxis { horizontal = 0, vertical = 1 };
+
+/// A rectangle that takes part in layout without being a view (the safe area, the margins).
+/// Owned by its view; its frame is kept by the view's layout.
+class UILayoutGuide;
+
+/// An anchor: one attribute of a view or layout guide, from which constraints are made.
+/// Anchors are small values; the constraints they make refer to their items weakly.
+class NSLayoutAnchor {
+public:
+    NSLayoutAnchor() = default;
+    NSLayoutAnchor(NSObject* item, NSLayoutAttribute attribute)
+        : item_(item), attribute_(attribute) {}
+    NSObject* item() const { return item_; }
+    NSLayoutAttribute attribute() const { return attribute_; }
+
+protected:
+    NSLayoutConstraintRef make(NSLayoutRelation relation, const NSLayoutAnchor* other,
+                               CGFloat multiplier, CGFloat constant) const;
+
+private:
+    NSObject* item_ = nullptr;
+    NSLayoutAttribute attribute_ = NSLayoutAttribute::notAnAttribute;
+};
+
+/// Horizontal positions: leading, trailing, left, right, centre X.
+class NSLayoutXAxisAnchor : public NSLayoutAnchor {
+public:
+    using NSLayoutAnchor::NSLayoutAnchor;
+    NSLayoutConstraintRef constraintEqualToAnchor(const NSLayoutXAxisAnchor& other,
+                                                  CGFloat constant = 0) const;
+    NSLayoutConstraintRef constraintGreaterThanOrEqualToAnchor(const NSLayoutXAxisAnchor& other,
+                                                               CGFloat constant = 0) const;
+    NSLayoutConstraintRef constraintLessThanOrEqualToAnchor(const NSLayoutXAxisAnchor& other,
+                                                            CGFloat constant = 0) const;
+};
+
+/// Vertical positions: top, bottom, centre Y, baselines.
+class NSLayoutYAxisAnchor : public NSLayoutAnchor {
+public:
+    using NSLayoutAnchor::NSLayoutAnchor;
+    NSLayoutConstraintRef constraintEqualToAnchor(const NSLayoutYAxisAnchor& other,
+                                                  CGFloat constant = 0) const;
+    NSLayoutConstraintRef constraintGreaterThanOrEqualToAnchor(const NSLayoutYAxisAnchor& other,
+                                                               CGFloat constant = 0) const;
+    NSLayoutConstraintRef constraintLessThanOrEqualToAnchor(const NSLayoutYAxisAnchor& other,
+                                                            CGFloat constant = 0) const;
+};
+
+/// Sizes: width and height, to another dimension (with a multiplier) or to a constant.
+class NSLayoutDimension : public NSLayoutAnchor {
+public:
+    using NSLayoutAnchor::NSLayoutAnchor;
+    NSLayoutConstraintRef constraintEqualToConstant(CGFloat constant) const;
+    NSLayoutConstraintRef constraintGreaterThanOrEqualToConstant(CGFloat constant) const;
+    NSLayoutConstraintRef constraintLessThanOrEqualToConstant(CGFloat constant) const;
+    NSLayoutConstraintRef constraintEqualToAnchor(const NSLayoutDimension& other,
+                                                  CGFloat multiplier = 1,
+                                                  CGFloat constant = 0) const;
+    NSLayoutConstraintRef constraintGreaterThanOrEqualToAnchor(const NSLayoutDimension& other,
+                                                               CGFloat multiplier = 1,
+                                                               CGFloat constant = 0) const;
+    NSLayoutConstraintRef constraintLessThanOrEqualToAnchor(const NSLayoutDimension& other,
+                                                            CGFloat multiplier = 1,
+                                                            CGFloat constant = 0) const;
+};
+
+/// firstItem.firstAttribute  relation  multiplier × secondItem.secondAttribute + constant,
+/// held at a priority. Active constraints take part in layout; changing the constant of an
+/// active one adjusts the running system in place.
+class NSLayoutConstraint : public NSObject {
+    NS_OBJECT(NSLayoutConstraint, NSObject)
+public:
+    static NSLayoutConstraintRef constraintWithItem(NSObject* item, NSLayoutAttribute attribute,
+                                                    NSLayoutRelation relation, NSObject* toItem,
+                                                    NSLayoutAttribute toAttribute,
+                                                    CGFloat multiplier, CGFloat constant);
+    ~NSLayoutConstraint() override;
+
+    static void activateConstraints(const std::vector<NSLayoutConstraintRef>& constraints);
+    static void deactivateConstraints(const std::vector<NSLayoutConstraintRef>& constraints);
+
+    NSObject* firstItem() const;
+    NSObject* secondItem() const;
+    NSLayoutAttribute firstAttribute() const { return firstAttribute_; }
+    NSLayoutAttribute secondAttribute() const { return secondAttribute_; }
+    NSLayoutRelation relation() const { return relation_; }
+    CGFloat multiplier() const { return multiplier_; }
+    CGFloat constant() const { return constant_; }
+    void setConstant(CGFloat constant);
+    UILayoutPriority priority() const { return priority_; }
+    void setPriority(UILayoutPriority priority);
+    bool isActive() const { return active_; }
+    void setActive(bool active);
+    std::string identifier;
+
+    /// True while the engine has set this constraint aside because it conflicted with other
+    /// required constraints (it stays active and is retried when the system changes).
+    bool isBroken() const;
+
+    std::string description() const override;
+
+private:
+    friend class NSLayoutAnchor;
+    friend class pelmoraLayoutEngineAccess;
+
+    std::weak_ptr<NSObject> first_;
+    std::weak_ptr<NSObject> second_;
+    NSObject* firstRaw_ = nullptr; // identity only, for lookups after an item died
+    NSObject* secondRaw_ = nullptr;
+    NSLayoutAttribute firstAttribute_ = NSLayoutAttribute::notAnAttribute;
+    NSLayoutAttribute secondAttribute_ = NSLayoutAttribute::notAnAttribute;
+    NSLayoutRelation relation_ = NSLayoutRelation::equal;
+    CGFloat multiplier_ = 1;
+    CGFloat constant_ = 0;
+    UILayoutPriority priority_ = UILayoutPriorityRequired;
+    bool active_ = false;
+};

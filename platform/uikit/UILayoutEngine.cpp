@@ -1,0 +1,718 @@
+#include "platform/uikit/UILayoutEngine.h"
+
+#include "platform/uikit/UILayoutGuide.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIView.h"
+#include "platform/uikit/layout/Solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace pelmora::detail {
+
+using layout::Constraint;
+using layout::Expression;
+using layout::Relation;
+using layout::Solver;
+using layout::Variable;
+
+namespace {
+
+struct Vars {
+    Variable x, y, w, h;
+};
+
+Expression attributeExpression(const Vars& v, NSLayoutAttribute attribute) {
+    switch (attribute) {
+    case NSLayoutAttribute::left:
+    case NSLayoutAttribute::leading: return Expression(v.x);
+    case NSLayoutAttribute::right:
+    case NSLayoutAttribute::trailing: return Expression(v.x) + Expression(v.w);
+    case NSLayoutAttribute::centerX: return Expression(v.x) + Expression(v.w, 0.5);
+    case NSLayoutAttribute::top: return Expression(v.y);
+    // Baselines sit at the bottom edge: no component aligns text by baseline.
+    case NSLayoutAttribute::bottom:
+    case NSLayoutAttribute::lastBaseline:
+    case NSLayoutAttribute::firstBaseline: return Expression(v.y) + Expression(v.h);
+    case NSLayoutAttribute::centerY: return Expression(v.y) + Expression(v.h, 0.5);
+    case NSLayoutAttribute::width: return Expression(v.w);
+    case NSLayoutAttribute::height: return Expression(v.h);
+    case NSLayoutAttribute::notAnAttribute: break;
+    }
+    return Expression(0.0);
+}
+
+Relation relationOf(NSLayoutRelation relation) {
+    switch (relation) {
+    case NSLayoutRelation::lessThanOrEqual: return Relation::lessOrEqual;
+    case NSLayoutRelation::greaterThanOrEqual: return Relation::greaterOrEqual;
+    case NSLayoutRelation::equal: break;
+    }
+    return Relation::equal;
+}
+
+double safe(double v) { return std::isfinite(v) ? v : 0; }
+
+double priorityOf(UILayoutPriority p) {
+    if (!std::isfinite(p)) return layout::strength::required;
+    return std::clamp<double>(p, layout::strength::lowest, layout::strength::required);
+}
+
+/// first − (multiplier × second + constant) relation 0.
+Constraint buildConstraint(const NSLayoutConstraint& c, const Vars* first, const Vars* second) {
+    Expression e = first ? attributeExpression(*first, c.firstAttribute()) : Expression(0.0);
+    if (second && c.secondAttribute() != NSLayoutAttribute::notAnAttribute)
+        e -= attributeExpression(*second, c.secondAttribute()) * safe(c.multiplier());
+    e -= Expression(safe(c.constant()));
+    return Constraint(e, relationOf(c.relation()), priorityOf(c.priority()));
+}
+
+// The frame a view is placed at, ignoring its transform (as constraints see it).
+CGRect untransformedFrame(const UIView& view) {
+    CGRect b = view.bounds();
+    CGPoint c = view.center();
+    CGPoint a = view.layer().anchorPoint();
+    return {{c.x - a.x * b.size.width, c.y - a.y * b.size.height}, b.size};
+}
+
+bool sizeEqual(CGFloat a, CGFloat b) { return std::abs(a - b) < 1e-9; }
+
+// Required intrinsic sizes stay required: the bias only orders optional ones.
+double biased(UILayoutPriority p, double bias) {
+    double base = priorityOf(p);
+    if (base >= layout::strength::required) return base;
+    return std::min(base + bias, layout::strength::required - 1e-3);
+}
+double effectiveHugging(const UIView& view, UILayoutConstraintAxis axis) {
+    return biased(view.contentHuggingPriorityForAxis(axis), view.intrinsicPriorityBias());
+}
+double effectiveResistance(const UIView& view, UILayoutConstraintAxis axis) {
+    return biased(view.contentCompressionResistancePriorityForAxis(axis),
+                  view.intrinsicPriorityBias());
+}
+
+} // namespace
+
+/// One participant: a view or a layout guide, with its four variables and the constraints the
+/// engine adds for it on its own behalf.
+struct Item {
+    NSObject* object = nullptr;
+    UIView* view = nullptr;
+    UILayoutGuide* guide = nullptr;
+    Vars vars;
+    std::unordered_set<NSLayoutConstraint*> constraints;
+
+    // A view placed by frame: pinned to its frame in its superview.
+    Constraint pin[4];
+    bool pinned = false;
+    UIView* pinSuperview = nullptr;
+
+    // A view placed by the engine: its intrinsic size, hugged and resisted.
+    Constraint hug[2], resist[2];
+    CGSize intrinsic{UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
+    double hugPriority[2] = {0, 0}, resistPriority[2] = {0, 0};
+    bool intrinsicDirty = true;
+
+    // A guide: its rectangle inside its owning view.
+    Constraint inset[4];
+    bool inseted = false;
+    UIEdgeInsets insets;
+};
+
+struct ActiveConstraint {
+    NSLayoutConstraintRef ref;
+    Constraint solved;
+    Item* first = nullptr;
+    Item* second = nullptr;
+};
+
+struct LayoutEngine::Impl {
+    Solver solver;
+    std::unordered_map<const NSObject*, std::unique_ptr<Item>> items;
+    std::unordered_map<const NSLayoutConstraint*, ActiveConstraint> active;
+    bool dirty = false;
+    bool inPass = false;
+
+    Item* find(const NSObject* object) const {
+        auto it = items.find(object);
+        return it == items.end() ? nullptr : it->second.get();
+    }
+
+    Item& ensure(NSObject* object) {
+        if (Item* item = find(object)) return *item;
+        auto owned = std::make_unique<Item>();
+        Item& item = *owned;
+        item.object = object;
+        item.view = dynamic_cast<UIView*>(object);
+        item.guide = dynamic_cast<UILayoutGuide*>(object);
+        std::string base = object->className();
+        item.vars = {Variable(base + ".x"), Variable(base + ".y"), Variable(base + ".w"),
+                     Variable(base + ".h")};
+        items.emplace(object, std::move(owned));
+        // Frames are relative to the superview (or owner), so it takes part too.
+        if (item.view && item.view->superview()) ensure(item.view->superview());
+        if (item.guide && item.guide->owningView()) ensure(item.guide->owningView());
+        dirty = true;
+        return item;
+    }
+
+    void removeSolverConstraint(Constraint& c) {
+        if (c) solver.removeConstraint(c);
+        c = Constraint();
+    }
+
+    void unpin(Item& item) {
+        for (auto& c : item.pin) removeSolverConstraint(c);
+        item.pinned = false;
+        item.pinSuperview = nullptr;
+    }
+
+    void dropIntrinsic(Item& item) {
+        for (int axis = 0; axis < 2; ++axis) {
+            removeSolverConstraint(item.hug[axis]);
+            removeSolverConstraint(item.resist[axis]);
+        }
+        item.intrinsic = {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
+        item.intrinsicDirty = true;
+    }
+
+    // Pins a frame-placed view to its frame: x − super.x == frame.x and so on.
+    bool syncPin(Item& item) {
+        UIView& view = *item.view;
+        UIView* superview = view.superview();
+        CGRect f = untransformedFrame(view);
+        const double constants[4] = {-f.origin.x, -f.origin.y, -f.size.width, -f.size.height};
+        if (item.pinned && item.pinSuperview == superview) {
+            bool changed = false;
+            for (int i = 0; i < 4; ++i) {
+                if (item.pin[i].expression().constant() != constants[i]) {
+                    solver.setConstant(item.pin[i], constants[i]);
+                    changed = true;
+                }
+            }
+            return changed;
+        }
+        unpin(item);
+        const Vars& v = item.vars;
+        Expression x(v.x), y(v.y);
+        if (superview) {
+            const Vars& s = ensure(superview).vars;
+            x -= Expression(s.x);
+            y -= Expression(s.y);
+        }
+        item.pin[0] = Constraint(x + constants[0], Relation::equal);
+        item.pin[1] = Constraint(y + constants[1], Relation::equal);
+        item.pin[2] = Constraint(Expression(v.w) + constants[2], Relation::equal);
+        item.pin[3] = Constraint(Expression(v.h) + constants[3], Relation::equal);
+        for (auto& c : item.pin) solver.addConstraint(c);
+        item.pinned = true;
+        item.pinSuperview = superview;
+        return true;
+    }
+
+    bool setIntrinsicAxis(Item& item, int axis, CGFloat value) {
+        UIView& view = *item.view;
+        auto ax = static_cast<UILayoutConstraintAxis>(axis);
+        double hugging = effectiveHugging(view, ax);
+        double resisting = effectiveResistance(view, ax);
+        CGFloat old = axis == 0 ? item.intrinsic.width : item.intrinsic.height;
+        bool has = item.hug[axis] ? true : false;
+        if (value == UIViewNoIntrinsicMetric || !std::isfinite(value)) {
+            if (!has) return false;
+            removeSolverConstraint(item.hug[axis]);
+            removeSolverConstraint(item.resist[axis]);
+            return true;
+        }
+        value = std::max<CGFloat>(0, value);
+        const Variable& size = axis == 0 ? item.vars.w : item.vars.h;
+        if (has && item.hugPriority[axis] == hugging && item.resistPriority[axis] == resisting) {
+            if (sizeEqual(old, value)) return false;
+            solver.setConstant(item.hug[axis], -value);
+            solver.setConstant(item.resist[axis], -value);
+            return true;
+        }
+        removeSolverConstraint(item.hug[axis]);
+        removeSolverConstraint(item.resist[axis]);
+        item.hug[axis] = Constraint(Expression(size) - value, Relation::lessOrEqual, hugging);
+        item.resist[axis] = Constraint(Expression(size) - value, Relation::greaterOrEqual,
+                                       resisting);
+        solver.addConstraint(item.hug[axis]);
+        solver.addConstraint(item.resist[axis]);
+        item.hugPriority[axis] = hugging;
+        item.resistPriority[axis] = resisting;
+        return true;
+    }
+
+    bool syncIntrinsic(Item& item) {
+        UIView& view = *item.view;
+        bool priorityMoved = false;
+        for (int axis = 0; axis < 2; ++axis) {
+            auto ax = static_cast<UILayoutConstraintAxis>(axis);
+            if (item.hug[axis] && (item.hugPriority[axis] != effectiveHugging(view, ax) ||
+                                   item.resistPriority[axis] != effectiveResistance(view, ax)))
+                priorityMoved = true;
+        }
+        if (!item.intrinsicDirty && !priorityMoved) return false;
+        item.intrinsicDirty = false;
+        // A wrapping view is asked at the width it has; the height-for-width round corrects it
+        // once the new width is solved.
+        CGSize size = view.intrinsicHeightDependsOnWidth() && item.vars.w.value() > 0
+                          ? view.intrinsicContentSizeForWidth(item.vars.w.value())
+                          : view.intrinsicContentSize();
+        bool changed = setIntrinsicAxis(item, 0, size.width);
+        changed |= setIntrinsicAxis(item, 1, size.height);
+        item.intrinsic = size;
+        return changed;
+    }
+
+    bool syncGuide(Item& item) {
+        UIView* owner = item.guide->owningView();
+        if (!owner || item.guide->kind() == UILayoutGuide::Kind::custom) return false;
+        UIEdgeInsets insets = item.guide->kind() == UILayoutGuide::Kind::safeArea
+                                  ? owner->safeAreaInsets()
+                                  : owner->layoutMargins();
+        const double constants[4] = {-insets.left, -insets.top, insets.left + insets.right,
+                                     insets.top + insets.bottom};
+        if (item.inseted) {
+            if (insets == item.insets) return false;
+            for (int i = 0; i < 4; ++i) solver.setConstant(item.inset[i], constants[i]);
+            item.insets = insets;
+            return true;
+        }
+        const Vars& g = item.vars;
+        const Vars& o = ensure(owner).vars;
+        item.inset[0] = Constraint(Expression(g.x) - Expression(o.x) + constants[0], Relation::equal);
+        item.inset[1] = Constraint(Expression(g.y) - Expression(o.y) + constants[1], Relation::equal);
+        item.inset[2] = Constraint(Expression(g.w) - Expression(o.w) + constants[2], Relation::equal);
+        item.inset[3] = Constraint(Expression(g.h) - Expression(o.h) + constants[3], Relation::equal);
+        for (auto& c : item.inset) solver.addConstraint(c);
+        item.inseted = true;
+        item.insets = insets;
+        return true;
+    }
+
+    /// Brings every engine-made constraint up to date with the views. True when anything moved.
+    bool sync() {
+        bool changed = false;
+        std::vector<Item*> all;
+        all.reserve(items.size());
+        for (auto& [object, item] : items) all.push_back(item.get());
+        for (Item* item : all) {
+            if (item->view) {
+                UIView& view = *item->view;
+                if (view.superview() && !find(view.superview())) ensure(view.superview());
+                if (view.translatesAutoresizingMaskIntoConstraints()) {
+                    if (item->hug[0] || item->hug[1]) {
+                        dropIntrinsic(*item);
+                        changed = true;
+                    }
+                    changed |= syncPin(*item);
+                } else {
+                    if (item->pinned) {
+                        unpin(*item);
+                        changed = true;
+                    }
+                    changed |= syncIntrinsic(*item);
+                }
+            } else if (item->guide) {
+                changed |= syncGuide(*item);
+            }
+        }
+        return changed;
+    }
+
+    /// Asks wrapping views for their height at the width they were just given.
+    bool syncHeightForWidth() {
+        bool changed = false;
+        for (auto& [object, item] : items) {
+            if (!item->view || item->view->translatesAutoresizingMaskIntoConstraints()) continue;
+            if (!item->view->intrinsicHeightDependsOnWidth()) continue;
+            CGSize size = item->view->intrinsicContentSizeForWidth(item->vars.w.value());
+            if (!sizeEqual(size.height, item->intrinsic.height)) {
+                changed |= setIntrinsicAxis(*item, 1, size.height);
+                item->intrinsic.height = size.height;
+            }
+        }
+        return changed;
+    }
+
+    static UIView* rootOf(UIView* view) {
+        while (view->superview()) view = view->superview();
+        return view;
+    }
+
+    void applyFrames(UIView* root) {
+        CGFloat scale = UIScreen::mainScreen()->scale();
+        auto snap = [scale](double v) { return std::round(safe(v) * scale) / scale; };
+        std::vector<UIView*> views;
+        for (auto& [object, item] : items) {
+            UIView* view = item->view;
+            if (!view || view->translatesAutoresizingMaskIntoConstraints()) continue;
+            if (rootOf(view) != root) continue;
+            views.push_back(view);
+        }
+        // Outer views first, so that a view's layoutSubviews sees its final size.
+        std::sort(views.begin(), views.end(), [](UIView* a, UIView* b) {
+            int da = 0, db = 0;
+            for (UIView* v = a; v; v = v->superview()) ++da;
+            for (UIView* v = b; v; v = v->superview()) ++db;
+            return da < db;
+        });
+        for (UIView* view : views) {
+            const Vars& v = find(view)->vars;
+            double left = snap(v.x.value()), right = snap(v.x.value() + v.w.value());
+            double top = snap(v.y.value()), bottom = snap(v.y.value() + v.h.value());
+            double originX = 0, originY = 0;
+            if (UIView* s = view->superview()) {
+                if (Item* si = find(s)) {
+                    originX = snap(si->vars.x.value());
+                    originY = snap(si->vars.y.value());
+                }
+            }
+            CGSize size{std::max(0.0, right - left), std::max(0.0, bottom - top)};
+            CGPoint anchor = view->layer().anchorPoint();
+            CGRect bounds = view->bounds();
+            if (bounds.size != size) view->setBounds({bounds.origin, size});
+            CGPoint center{left - originX + anchor.x * size.width,
+                           top - originY + anchor.y * size.height};
+            if (view->center() != center) view->setCenter(center);
+        }
+    }
+
+    // A constraint set aside for a conflict gets another chance once something left the system.
+    void retryBroken() {
+        for (const Constraint& c : solver.brokenConstraints()) {
+            solver.removeConstraint(c);
+            solver.addConstraint(c);
+        }
+    }
+
+    void deactivate(NSLayoutConstraint& c) {
+        auto it = active.find(&c);
+        if (it == active.end()) return;
+        ActiveConstraint record = std::move(it->second);
+        active.erase(it);
+        solver.removeConstraint(record.solved);
+        retryBroken();
+        if (record.first) record.first->constraints.erase(&c);
+        if (record.second) record.second->constraints.erase(&c);
+        dirty = true;
+    }
+};
+
+LayoutEngine::LayoutEngine() : impl_(std::make_unique<Impl>()) {}
+
+LayoutEngine& LayoutEngine::shared() {
+    // Never destroyed: views in static storage may outlive any ordinary static.
+    static LayoutEngine* engine = new LayoutEngine();
+    return *engine;
+}
+
+void LayoutEngine::activate(NSLayoutConstraint& constraint) {
+    auto& d = *impl_;
+    if (d.active.count(&constraint)) return;
+    NSObject* firstObject = constraint.firstItem();
+    NSObject* secondObject = constraint.secondItem();
+    if (!firstObject) return; // a constraint on nothing constrains nothing
+    Item& first = d.ensure(firstObject);
+    Item* second = secondObject ? &d.ensure(secondObject) : nullptr;
+    ActiveConstraint record;
+    record.ref = constraint.self<NSLayoutConstraint>();
+    record.solved = buildConstraint(constraint, &first.vars, second ? &second->vars : nullptr);
+    record.first = &first;
+    record.second = second;
+    d.solver.addConstraint(record.solved);
+    first.constraints.insert(&constraint);
+    if (second) second->constraints.insert(&constraint);
+    d.active.emplace(&constraint, std::move(record));
+    d.dirty = true;
+}
+
+void LayoutEngine::deactivate(NSLayoutConstraint& constraint) { impl_->deactivate(constraint); }
+
+void LayoutEngine::constantChanged(NSLayoutConstraint& constraint) {
+    auto it = impl_->active.find(&constraint);
+    if (it == impl_->active.end()) return;
+    // The solver's constant is that of first − m·second − c.
+    Expression rebuilt = buildConstraint(constraint, &it->second.first->vars,
+                                         it->second.second ? &it->second.second->vars : nullptr)
+                             .expression();
+    impl_->solver.setConstant(it->second.solved, rebuilt.constant());
+    impl_->dirty = true;
+}
+
+void LayoutEngine::priorityChanged(NSLayoutConstraint& constraint) {
+    auto it = impl_->active.find(&constraint);
+    if (it == impl_->active.end()) return;
+    double priority = priorityOf(constraint.priority());
+    if (impl_->solver.setPriority(it->second.solved, priority) != layout::Status::ok) {
+        // Between required and optional the solver wants a fresh constraint.
+        impl_->solver.removeConstraint(it->second.solved);
+        it->second.solved = it->second.solved | priority;
+        impl_->solver.addConstraint(it->second.solved);
+    }
+    impl_->dirty = true;
+}
+
+bool LayoutEngine::isBroken(const NSLayoutConstraint& constraint) const {
+    auto it = impl_->active.find(&constraint);
+    return it != impl_->active.end() && impl_->solver.isBroken(it->second.solved);
+}
+
+void LayoutEngine::translatesChanged(UIView& view) {
+    // A view handed to the engine takes part even before anything constrains it, so that its
+    // intrinsic size applies.
+    Item& item = impl_->ensure(&view);
+    item.intrinsicDirty = true;
+    impl_->dirty = true;
+}
+
+void LayoutEngine::superviewChanged(UIView& view) {
+    Item* item = impl_->find(&view);
+    if (!item) return;
+    if (view.superview()) impl_->ensure(view.superview());
+    impl_->dirty = true;
+}
+
+void LayoutEngine::willRemoveFromSuperview(UIView& view) {
+    auto& d = *impl_;
+    // Constraints that tie the leaving subtree to the rest of the tree go with it.
+    auto inside = [&](NSObject* object) {
+        if (!object) return true;
+        if (auto v = dynamic_cast<UIView*>(object)) return v->isDescendantOfView(&view);
+        if (auto g = dynamic_cast<UILayoutGuide*>(object))
+            return g->owningView() && g->owningView()->isDescendantOfView(&view);
+        return false;
+    };
+    std::vector<NSLayoutConstraintRef> leaving;
+    for (auto& [c, record] : d.active) {
+        NSObject* a = record.ref->firstItem();
+        NSObject* b = record.ref->secondItem();
+        if (inside(a) != inside(b)) leaving.push_back(record.ref);
+    }
+    for (auto& c : leaving) c->setActive(false);
+}
+
+void LayoutEngine::intrinsicSizeInvalidated(UIView& view) {
+    if (Item* item = impl_->find(&view)) {
+        item->intrinsicDirty = true;
+        impl_->dirty = true;
+    }
+}
+
+void LayoutEngine::huggingChanged(UIView& view) { intrinsicSizeInvalidated(view); }
+
+void LayoutEngine::itemDestroyed(NSObject* object) {
+    auto& d = *impl_;
+    Item* item = d.find(object);
+    if (!item) return;
+    for (NSLayoutConstraint* c : std::vector<NSLayoutConstraint*>(item->constraints.begin(),
+                                                                  item->constraints.end())) {
+        auto it = d.active.find(c);
+        if (it == d.active.end()) continue;
+        NSLayoutConstraintRef keep = it->second.ref;
+        keep->setActive(false);
+    }
+    d.unpin(*item);
+    d.dropIntrinsic(*item);
+    for (auto& c : item->inset) d.removeSolverConstraint(c);
+    // Items pinned or inset against this one re-pin at the next sync.
+    for (auto& [o, other] : d.items) {
+        if (other->pinSuperview == object) d.unpin(*other);
+        if (other->guide && other->guide->owningView() == object) {
+            for (auto& c : other->inset) d.removeSolverConstraint(c);
+            other->inseted = false;
+        }
+    }
+    d.items.erase(object);
+    d.dirty = true;
+}
+
+bool LayoutEngine::isInLayoutPass() const { return impl_->inPass; }
+
+bool LayoutEngine::needsSolve() const { return impl_->dirty; }
+
+void LayoutEngine::layoutTree(UIView& view) {
+    auto& d = *impl_;
+    if (d.inPass) return; // a nested request is served by the running pass
+    d.inPass = true;
+    UIView* root = Impl::rootOf(&view);
+    UIViewRef keep = root->selfRef();
+    // Each round: constraints up to date, solve, frames out, layoutSubviews where needed. A
+    // layoutSubviews that changes the system asks for another round; the rounds are bounded so
+    // that a view that always changes something cannot loop forever.
+    constexpr int kMaxRounds = 8;
+    for (int round = 0; round < kMaxRounds; ++round) {
+        root->updateConstraintsIfNeeded();
+        if (d.sync()) d.dirty = true;
+        if (!d.dirty && !root->treeNeedsLayout()) break;
+        if (d.dirty) {
+            d.dirty = false;
+            d.solver.updateVariables();
+            for (int pass = 0; pass < 3 && d.syncHeightForWidth(); ++pass)
+                d.solver.updateVariables();
+            d.applyFrames(root);
+        }
+        root->layoutTree();
+    }
+    d.inPass = false;
+}
+
+CGSize LayoutEngine::fittingSize(UIView& view, CGSize target, UILayoutPriority horizontal,
+                                 UILayoutPriority vertical) {
+    auto& d = *impl_;
+    // A private system of the view's own subtree, so the view's place in a larger tree does
+    // not leak into its fitting size.
+    Solver solver;
+    std::unordered_map<const NSObject*, Vars> vars;
+    std::vector<UIView*> subtree;
+    std::vector<UIView*> stack{&view};
+    while (!stack.empty()) {
+        UIView* v = stack.back();
+        stack.pop_back();
+        subtree.push_back(v);
+        for (auto& s : v->subviews()) stack.push_back(s.get());
+    }
+    auto varsOf = [&](const NSObject* object) -> Vars& {
+        auto it = vars.find(object);
+        if (it == vars.end()) it = vars.emplace(object, Vars{}).first;
+        return it->second;
+    };
+    for (UIView* v : subtree) varsOf(v);
+    auto inSubtree = [&](NSObject* object) -> bool {
+        if (!object) return true;
+        if (auto v = dynamic_cast<UIView*>(object)) return v->isDescendantOfView(&view);
+        if (auto g = dynamic_cast<UILayoutGuide*>(object))
+            return g->owningView() && g->owningView()->isDescendantOfView(&view);
+        return false;
+    };
+    std::unordered_set<const NSLayoutConstraint*> seen;
+    std::vector<std::pair<UIView*, Constraint[2]>> wrapping;
+    for (UIView* v : subtree) {
+        Vars& own = varsOf(v);
+        if (v != &view && v->translatesAutoresizingMaskIntoConstraints()) {
+            CGRect f = untransformedFrame(*v);
+            Vars& s = varsOf(v->superview());
+            solver.addConstraint(Expression(own.x) - Expression(s.x) == f.origin.x);
+            solver.addConstraint(Expression(own.y) - Expression(s.y) == f.origin.y);
+            solver.addConstraint(Expression(own.w) == f.size.width);
+            solver.addConstraint(Expression(own.h) == f.size.height);
+        } else if (!v->translatesAutoresizingMaskIntoConstraints() || v == &view) {
+            CGSize size = v->intrinsicContentSize();
+            for (int axis = 0; axis < 2; ++axis) {
+                CGFloat value = axis == 0 ? size.width : size.height;
+                if (value == UIViewNoIntrinsicMetric || !std::isfinite(value)) continue;
+                auto ax = static_cast<UILayoutConstraintAxis>(axis);
+                Expression e(axis == 0 ? own.w : own.h);
+                solver.addConstraint(
+                    Constraint(e - value, Relation::lessOrEqual,
+                               priorityOf(v->contentHuggingPriorityForAxis(ax))));
+                solver.addConstraint(Constraint(
+                    e - value, Relation::greaterOrEqual,
+                    priorityOf(v->contentCompressionResistancePriorityForAxis(ax))));
+            }
+        }
+        std::vector<const NSObject*> owned{v};
+        for (const NSObject* object : owned) {
+            Item* item = d.find(object);
+            if (!item) continue;
+            for (NSLayoutConstraint* c : item->constraints) {
+                if (!seen.insert(c).second) continue;
+                NSObject* a = c->firstItem();
+                NSObject* b = c->secondItem();
+                if (!inSubtree(a) || !inSubtree(b)) continue;
+                for (NSObject* g : {a, b}) {
+                    auto guide = dynamic_cast<UILayoutGuide*>(g);
+                    if (!guide || vars.count(guide)) continue;
+                    Vars& gv = varsOf(guide);
+                    Vars& ov = varsOf(guide->owningView());
+                    UIEdgeInsets in = guide->kind() == UILayoutGuide::Kind::margins
+                                          ? guide->owningView()->layoutMargins()
+                                          : UIEdgeInsetsZero;
+                    solver.addConstraint(Expression(gv.x) - Expression(ov.x) == in.left);
+                    solver.addConstraint(Expression(gv.y) - Expression(ov.y) == in.top);
+                    solver.addConstraint(Expression(gv.w) - Expression(ov.w) ==
+                                         -(in.left + in.right));
+                    solver.addConstraint(Expression(gv.h) - Expression(ov.h) ==
+                                         -(in.top + in.bottom));
+                }
+                solver.addConstraint(buildConstraint(*c, a ? &varsOf(a) : nullptr,
+                                                     b ? &varsOf(b) : nullptr));
+            }
+        }
+    }
+    // Guides of the subtree's views are found through their own items.
+    for (UIView* v : subtree) {
+        for (UILayoutGuide* guide : {&v->safeAreaLayoutGuide(), &v->layoutMarginsGuide()}) {
+            Item* item = d.find(guide);
+            if (!item) continue;
+            for (NSLayoutConstraint* c : item->constraints) {
+                if (!seen.insert(c).second) continue;
+                NSObject* a = c->firstItem();
+                NSObject* b = c->secondItem();
+                if (!inSubtree(a) || !inSubtree(b)) continue;
+                solver.addConstraint(buildConstraint(*c, a ? &varsOf(a) : nullptr,
+                                                     b ? &varsOf(b) : nullptr));
+            }
+        }
+    }
+    Vars& root = varsOf(&view);
+    solver.addConstraint(Expression(root.x) == 0.0);
+    solver.addConstraint(Expression(root.y) == 0.0);
+    solver.addConstraint(Constraint(Expression(root.w) - safe(target.width), Relation::equal,
+                                    priorityOf(horizontal)));
+    solver.addConstraint(Constraint(Expression(root.h) - safe(target.height), Relation::equal,
+                                    priorityOf(vertical)));
+    solver.updateVariables();
+    // Wrapping views: their height at the width they got, once more.
+    bool again = false;
+    for (UIView* v : subtree) {
+        if (v->translatesAutoresizingMaskIntoConstraints() && v != &view) continue;
+        if (!v->intrinsicHeightDependsOnWidth()) continue;
+        Vars& own = varsOf(v);
+        CGSize size = v->intrinsicContentSizeForWidth(own.w.value());
+        auto ax = UILayoutConstraintAxis::vertical;
+        solver.addConstraint(Constraint(Expression(own.h) - size.height, Relation::lessOrEqual,
+                                        priorityOf(v->contentHuggingPriorityForAxis(ax)) + 0.5));
+        solver.addConstraint(
+            Constraint(Expression(own.h) - size.height, Relation::greaterOrEqual,
+                       priorityOf(v->contentCompressionResistancePriorityForAxis(ax)) + 0.5));
+        again = true;
+    }
+    if (again) solver.updateVariables();
+    return {std::max(0.0, root.w.value()), std::max(0.0, root.h.value())};
+}
+
+CGRect LayoutEngine::guideFrame(const UILayoutGuide& guide) const {
+    Item* item = impl_->find(&guide);
+    UIView* owner = guide.owningView();
+    if (!item || !owner) {
+        if (!owner) return CGRectZero;
+        CGRect b = owner->bounds();
+        UIEdgeInsets in = guide.kind() == UILayoutGuide::Kind::safeArea
+                              ? owner->safeAreaInsets()
+                              : guide.kind() == UILayoutGuide::Kind::margins
+                                    ? owner->layoutMargins()
+                                    : UIEdgeInsetsZero;
+        return UIEdgeInsetsInsetRect({CGPointZero, b.size}, in);
+    }
+    Item* o = impl_->find(owner);
+    double ox = o ? o->vars.x.value() : 0, oy = o ? o->vars.y.value() : 0;
+    return {{item->vars.x.value() - ox, item->vars.y.value() - oy},
+            {item->vars.w.value(), item->vars.h.value()}};
+}
+
+std::vector<NSLayoutConstraintRef> LayoutEngine::constraintsInvolving(const NSObject* object) const {
+    std::vector<NSLayoutConstraintRef> out;
+    Item* item = impl_->find(object);
+    if (!item) return out;
+    for (NSLayoutConstraint* c : item->constraints) {
+        auto it = impl_->active.find(c);
+        if (it != impl_->active.end()) out.push_back(it->second.ref);
+    }
+    return out;
+}
+
+} // namespace pelmora::detail

@@ -1,0 +1,140 @@
+// The constraint-facing half of UIView: guides, held constraints, priorities, fitting sizes.
+#include "platform/uikit/UILayoutEngine.h"
+#include "platform/uikit/UILayoutGuide.h"
+#include "platform/uikit/UIView.h"
+
+#include <algorithm>
+
+UILayoutGuide& UIView::safeAreaLayoutGuide() {
+    if (!safeAreaGuide_) {
+        safeAreaGuide_ = NSObject::make<UILayoutGuide>();
+        safeAreaGuide_->owningView_ = this;
+        safeAreaGuide_->kind_ = UILayoutGuide::Kind::safeArea;
+        safeAreaGuide_->identifier = "UIViewSafeAreaLayoutGuide";
+    }
+    return *safeAreaGuide_;
+}
+
+UILayoutGuide& UIView::layoutMarginsGuide() {
+    if (!marginsGuide_) {
+        marginsGuide_ = NSObject::make<UILayoutGuide>();
+        marginsGuide_->owningView_ = this;
+        marginsGuide_->kind_ = UILayoutGuide::Kind::margins;
+        marginsGuide_->identifier = "UIViewLayoutMarginsGuide";
+    }
+    return *marginsGuide_;
+}
+
+namespace {
+
+const UIView* viewOf(const NSObject* item) {
+    if (auto view = dynamic_cast<const UIView*>(item)) return view;
+    if (auto guide = dynamic_cast<const UILayoutGuide*>(item)) return guide->owningView();
+    return nullptr;
+}
+
+const UIView* nearestCommonAncestor(const UIView* a, const UIView* b) {
+    if (!a) return b;
+    if (!b) return a;
+    for (const UIView* v = a; v; v = v->superview())
+        if (b->isDescendantOfView(v)) return v;
+    return nullptr;
+}
+
+void collect(const UIView& view, std::vector<const UIView*>& out) {
+    out.push_back(&view);
+    for (auto& subview : view.subviews()) collect(*subview, out);
+}
+
+} // namespace
+
+std::vector<NSLayoutConstraintRef> UIView::constraints() const {
+    auto& engine = pelmora::detail::LayoutEngine::shared();
+    std::vector<const UIView*> subtree;
+    collect(*this, subtree);
+    std::vector<NSLayoutConstraintRef> held;
+    auto consider = [&](const NSObject* item) {
+        for (auto& c : engine.constraintsInvolving(item)) {
+            const UIView* owner = nearestCommonAncestor(viewOf(c->firstItem()),
+                                                        viewOf(c->secondItem()));
+            if (owner == this && std::find(held.begin(), held.end(), c) == held.end())
+                held.push_back(c);
+        }
+    };
+    for (const UIView* view : subtree) {
+        consider(view);
+        if (view->safeAreaGuide_) consider(view->safeAreaGuide_.get());
+        if (view->marginsGuide_) consider(view->marginsGuide_.get());
+    }
+    return held;
+}
+
+void UIView::addConstraint(const NSLayoutConstraintRef& constraint) {
+    if (constraint) constraint->setActive(true);
+}
+
+void UIView::addConstraints(const std::vector<NSLayoutConstraintRef>& constraints) {
+    NSLayoutConstraint::activateConstraints(constraints);
+}
+
+void UIView::removeConstraint(const NSLayoutConstraintRef& constraint) {
+    if (constraint) constraint->setActive(false);
+}
+
+void UIView::removeConstraints(const std::vector<NSLayoutConstraintRef>& constraints) {
+    NSLayoutConstraint::deactivateConstraints(constraints);
+}
+
+UILayoutPriority UIView::contentHuggingPriorityForAxis(UILayoutConstraintAxis axis) const {
+    return hugging_[static_cast<int>(axis)];
+}
+
+void UIView::setContentHuggingPriority(UILayoutPriority priority, UILayoutConstraintAxis axis) {
+    priority = std::clamp(priority, 1.0f, 1000.0f);
+    if (hugging_[static_cast<int>(axis)] == priority) return;
+    hugging_[static_cast<int>(axis)] = priority;
+    pelmora::detail::LayoutEngine::shared().huggingChanged(*this);
+}
+
+UILayoutPriority
+UIView::contentCompressionResistancePriorityForAxis(UILayoutConstraintAxis axis) const {
+    return compression_[static_cast<int>(axis)];
+}
+
+void UIView::setContentCompressionResistancePriority(UILayoutPriority priority,
+                                                     UILayoutConstraintAxis axis) {
+    priority = std::clamp(priority, 1.0f, 1000.0f);
+    if (compression_[static_cast<int>(axis)] == priority) return;
+    compression_[static_cast<int>(axis)] = priority;
+    pelmora::detail::LayoutEngine::shared().huggingChanged(*this);
+}
+
+void UIView::setIntrinsicPriorityBias(double bias) {
+    if (bias == intrinsicPriorityBias_) return;
+    intrinsicPriorityBias_ = bias;
+    pelmora::detail::LayoutEngine::shared().huggingChanged(*this);
+}
+
+CGSize UIView::systemLayoutSizeFittingSize(CGSize target) {
+    return systemLayoutSizeFittingSize(target, UILayoutPriorityFittingSizeLevel,
+                                       UILayoutPriorityFittingSizeLevel);
+}
+
+CGSize UIView::systemLayoutSizeFittingSize(CGSize target, UILayoutPriority horizontal,
+                                           UILayoutPriority vertical) {
+    updateConstraintsIfNeeded();
+    return pelmora::detail::LayoutEngine::shared().fittingSize(*this, target, horizontal,
+                                                               vertical);
+}
+
+UILayoutGuide::~UILayoutGuide() { pelmora::detail::LayoutEngine::shared().itemDestroyed(this); }
+
+void UIView::detachGuides() {
+    // A guide held elsewhere must not point at a dead view.
+    if (safeAreaGuide_) safeAreaGuide_->owningView_ = nullptr;
+    if (marginsGuide_) marginsGuide_->owningView_ = nullptr;
+}
+
+CGRect UILayoutGuide::layoutFrame() const {
+    return pelmora::detail::LayoutEngine::shared().guideFrame(*this);
+}

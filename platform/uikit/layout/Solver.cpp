@@ -1,0 +1,1178 @@
+#include "platform/uikit/layout/Solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+// The tableau.
+//
+// Symbols are external (a variable, unrestricted), slack and error (restricted to ≥ 0) and
+// dummy (fixed at 0: the marker of a required equality). Rows are `basic = constant + Σ a·s`.
+//
+// Rows whose basic symbol is restricted ("restricted rows") are kept in canonical form: they
+// and the objective hold only parametric restricted symbols, never an external one. The
+// simplex iterations (primal and dual) see nothing else, so unrestricted variables never
+// enter or leave the basis there.
+//
+// Rows whose basic symbol is external ("definitions") may name other basic symbols: a chain
+// x[i+1] == x[i] + w[i] + 8 stays three terms long instead of growing with i, as it would if
+// every definition were expanded into parametric symbols. They impose nothing on the
+// restricted symbols, so they never take part in a ratio test; values are read through them
+// in dependency order (they form a DAG). A definition is expanded only when a new restricted
+// row needs a variable's value in parametric terms, or to keep the DAG acyclic.
+//
+// Every row is a linear combination of the constraints' equations; the removal and constant
+// edits below rely on that (a constraint's own symbols appear only where its equation does).
+
+namespace pelmora::layout {
+
+namespace {
+using Sym = std::uint32_t;
+constexpr Sym kNone = 0xffffffffu;
+// Coefficients below this are zero: pivoting on them would amplify rounding.
+constexpr double kEpsilon = 1e-8;
+// Phase one of adding a constraint minimises an artificial variable at a level above every
+// priority, so the same lexicographic simplex does both phases.
+constexpr double kArtificialLevel = 1e9;
+// Tolerance for ties in ratio tests (Bland's rule breaks ties by symbol, against cycling).
+constexpr double kTie = 1e-12;
+
+inline bool nearZero(double v) { return v < kEpsilon && v > -kEpsilon; }
+} // namespace
+
+const char* describe(Status status) {
+    switch (status) {
+    case Status::ok: return "ok";
+    case Status::unsatisfiable: return "required constraint cannot be satisfied";
+    case Status::duplicateConstraint: return "constraint already added";
+    case Status::unknownConstraint: return "unknown constraint";
+    case Status::duplicateEditVariable: return "edit variable already added";
+    case Status::unknownEditVariable: return "unknown edit variable";
+    case Status::invalidStrength: return "invalid strength";
+    case Status::invalidValue: return "value is not finite";
+    case Status::nullConstraint: return "empty constraint handle";
+    }
+    return "unknown status";
+}
+
+struct Solver::Impl {
+    enum class Kind : std::uint8_t { external, slack, error, dummy };
+
+    struct Cell {
+        Sym sym;
+        std::uint32_t colPos; // index of this row in the symbol's column
+        double coeff;
+    };
+    struct Row {
+        double constant = 0;
+        Sym basic = kNone;
+        std::vector<Cell> terms; // sorted by symbol
+    };
+    struct Level {
+        double level;
+        double coeff;
+    };
+    struct SymbolInfo {
+        std::vector<std::uint32_t> column; // the rows that hold the symbol
+        std::vector<Level> cost;           // objective coefficient per level, highest first
+        std::uint32_t row = kNone;         // the row where it is basic
+        std::uint32_t evalVisit = 0, evalDone = 0, expandVisit = 0, accStamp = 0;
+        double value = 0, acc = 0, kappa = 0;
+        Kind kind = Kind::external;
+        bool live = false, inHeap = false, dirty = false, artificial = false;
+    };
+    // A row under construction: 0 = constant + Σ a·s.
+    struct Linear {
+        double constant = 0;
+        std::vector<std::pair<Sym, double>> terms;
+    };
+    struct VarEntry {
+        Variable variable;
+        Sym sym;
+        std::uint32_t refs;
+    };
+    struct Record {
+        Constraint constraint;
+        Sym marker = kNone, other = kNone;
+        double sign = 1;     // the row holds sign × expression (−1 for ≤)
+        double constant = 0; // the expression constant the tableau holds
+        double priority = strength::required;
+        std::uint64_t seq = 0;
+        bool broken = false;
+        bool edit = false;
+    };
+
+    std::vector<SymbolInfo> syms;
+    std::vector<Sym> freeSyms;
+    std::vector<Row> rows;
+    std::vector<std::uint32_t> freeRows;
+    std::vector<VarEntry> vars;
+    std::unordered_map<const void*, std::uint32_t> varIndex;
+    std::unordered_map<const void*, Record> records;
+    std::unordered_map<const void*, Constraint> edits;
+    std::uint64_t nextSeq = 1;
+
+    std::vector<Sym> heap; // candidates to enter: restricted symbols with negative cost
+    std::vector<Sym> dirty;
+    std::vector<Sym> infeasible;
+    std::vector<Sym> artificialTouched;
+    bool artificialPhase = false;
+    bool dummyViolated = false;
+    std::uint32_t evalEpoch = 0, expandEpoch = 0, accEpoch = 0;
+
+    // Scratch buffers, kept to avoid allocating in the hot paths.
+    std::vector<Cell> mergedTerms;
+    std::vector<Level> mergedLevels, levelCopy;
+    std::vector<std::uint32_t> scratchRows;
+    std::vector<Sym> stack, order, touched;
+    std::vector<std::pair<Sym, std::uint32_t>> dfs;
+    Linear linear;
+
+    // ---- symbols and rows -------------------------------------------------------------
+
+    bool isBasic(Sym s) const { return syms[s].row != kNone; }
+    bool isRestricted(Sym s) const { return syms[s].kind != Kind::external; }
+
+    Sym newSymbol(Kind kind) {
+        Sym s;
+        if (!freeSyms.empty()) {
+            s = freeSyms.back();
+            freeSyms.pop_back();
+        } else {
+            s = Sym(syms.size());
+            syms.emplace_back();
+        }
+        SymbolInfo& info = syms[s];
+        info.kind = kind;
+        info.live = true;
+        info.row = kNone;
+        info.cost.clear();
+        info.column.clear();
+        return s;
+    }
+
+    void releaseSymbol(Sym s) {
+        SymbolInfo& info = syms[s];
+        if (info.row != kNone) dropRow(info.row);
+        while (!info.column.empty()) {
+            std::uint32_t r = info.column.back();
+            eraseTerm(r, findTerm(r, s));
+        }
+        info.cost.clear();
+        info.live = false;
+        freeSyms.push_back(s);
+    }
+
+    std::uint32_t allocRow() {
+        if (!freeRows.empty()) {
+            std::uint32_t r = freeRows.back();
+            freeRows.pop_back();
+            return r;
+        }
+        rows.emplace_back();
+        return std::uint32_t(rows.size() - 1);
+    }
+
+    void dropRow(std::uint32_t r) {
+        Row& row = rows[r];
+        for (const Cell& t : row.terms) columnErase(t.sym, t.colPos);
+        row.terms.clear();
+        syms[row.basic].row = kNone;
+        row.basic = kNone;
+        row.constant = 0;
+        freeRows.push_back(r);
+    }
+
+    std::size_t findTerm(std::uint32_t r, Sym s) const {
+        const std::vector<Cell>& t = rows[r].terms;
+        auto it = std::lower_bound(t.begin(), t.end(), s,
+                                   [](const Cell& term, Sym sym) { return term.sym < sym; });
+        return (it != t.end() && it->sym == s) ? std::size_t(it - t.begin()) : t.size();
+    }
+
+    double coefficient(std::uint32_t r, Sym s) const {
+        std::size_t i = findTerm(r, s);
+        return i < rows[r].terms.size() ? rows[r].terms[i].coeff : 0;
+    }
+
+    std::uint32_t columnInsert(Sym s, std::uint32_t r) {
+        std::vector<std::uint32_t>& column = syms[s].column;
+        column.push_back(r);
+        return std::uint32_t(column.size() - 1);
+    }
+
+    void columnErase(Sym s, std::uint32_t pos) {
+        std::vector<std::uint32_t>& column = syms[s].column;
+        std::uint32_t last = std::uint32_t(column.size() - 1);
+        if (pos != last) {
+            std::uint32_t moved = column[last];
+            column[pos] = moved;
+            rows[moved].terms[findTerm(moved, s)].colPos = pos;
+        }
+        column.pop_back();
+    }
+
+    void eraseTerm(std::uint32_t r, std::size_t i) {
+        Row& row = rows[r];
+        columnErase(row.terms[i].sym, row.terms[i].colPos);
+        row.terms.erase(row.terms.begin() + std::ptrdiff_t(i));
+    }
+
+    void insertTerm(std::uint32_t r, Sym s, double coeff) {
+        std::uint32_t pos = columnInsert(s, r);
+        std::vector<Cell>& t = rows[r].terms;
+        auto it = std::lower_bound(t.begin(), t.end(), s,
+                                   [](const Cell& term, Sym sym) { return term.sym < sym; });
+        t.insert(it, Cell{s, pos, coeff});
+    }
+
+    // rows[r] holds s; s is basic in rows[from], which is canonical. Replaces s by its row.
+    void substitute(std::uint32_t r, Sym s, std::uint32_t from) {
+        Row& row = rows[r];
+        const Row& src = rows[from];
+        std::size_t at = findTerm(r, s);
+        double a = row.terms[at].coeff;
+        columnErase(s, row.terms[at].colPos);
+        row.constant += a * src.constant;
+        mergedTerms.clear();
+        mergedTerms.reserve(row.terms.size() + src.terms.size());
+        auto i = row.terms.begin(), ie = row.terms.end();
+        auto j = src.terms.begin(), je = src.terms.end();
+        while (i != ie || j != je) {
+            if (i != ie && i->sym == s) {
+                ++i;
+            } else if (j == je || (i != ie && i->sym < j->sym)) {
+                mergedTerms.push_back(*i++);
+            } else if (i == ie || j->sym < i->sym) {
+                double c = a * j->coeff;
+                if (!nearZero(c)) mergedTerms.push_back(Cell{j->sym, columnInsert(j->sym, r), c});
+                ++j;
+            } else {
+                double c = i->coeff + a * j->coeff;
+                if (nearZero(c))
+                    columnErase(i->sym, i->colPos);
+                else
+                    mergedTerms.push_back(Cell{i->sym, i->colPos, c});
+                ++i;
+                ++j;
+            }
+        }
+        row.terms.swap(mergedTerms);
+    }
+
+    std::uint32_t installRow(const Linear& lin, Sym subject) {
+        double a = 0;
+        for (const auto& [s, c] : lin.terms)
+            if (s == subject) a = c;
+        std::uint32_t r = allocRow();
+        Row& row = rows[r];
+        row.basic = subject;
+        row.constant = -lin.constant / a;
+        row.terms.clear();
+        for (const auto& [s, c] : lin.terms) {
+            if (s == subject) continue;
+            double v = -c / a;
+            if (!nearZero(v)) row.terms.push_back(Cell{s, columnInsert(s, r), v});
+        }
+        syms[subject].row = r;
+        return r;
+    }
+
+    // ---- the objective ----------------------------------------------------------------
+
+    void markDirty(Sym s) {
+        SymbolInfo& info = syms[s];
+        if (!info.dirty) {
+            info.dirty = true;
+            dirty.push_back(s);
+        }
+        if (artificialPhase && !info.artificial) {
+            info.artificial = true;
+            artificialTouched.push_back(s);
+        }
+    }
+
+    // cost(t) += k × w, both sorted by level, highest first.
+    void addCost(Sym t, const std::vector<Level>& w, double k) {
+        std::vector<Level>& c = syms[t].cost;
+        mergedLevels.clear();
+        std::size_t i = 0, j = 0;
+        while (i < c.size() || j < w.size()) {
+            if (j == w.size() || (i < c.size() && c[i].level > w[j].level)) {
+                mergedLevels.push_back(c[i++]);
+            } else if (i == c.size() || w[j].level > c[i].level) {
+                double v = k * w[j].coeff;
+                if (!nearZero(v)) mergedLevels.push_back(Level{w[j].level, v});
+                ++j;
+            } else {
+                double v = c[i].coeff + k * w[j].coeff;
+                if (!nearZero(v)) mergedLevels.push_back(Level{c[i].level, v});
+                ++i;
+                ++j;
+            }
+        }
+        c.swap(mergedLevels);
+        markDirty(t);
+    }
+
+    void addCostLevel(Sym t, double level, double k) {
+        std::vector<Level>& c = syms[t].cost;
+        auto it = std::lower_bound(c.begin(), c.end(), level,
+                                   [](const Level& l, double v) { return l.level > v; });
+        if (it != c.end() && it->level == level) {
+            it->coeff += k;
+            if (nearZero(it->coeff)) c.erase(it);
+        } else if (!nearZero(k)) {
+            c.insert(it, Level{level, k});
+        }
+        markDirty(t);
+    }
+
+    // s has just become basic: its cost moves onto the symbols of its row.
+    void substituteCost(Sym s) {
+        if (syms[s].cost.empty()) return;
+        levelCopy.swap(syms[s].cost);
+        syms[s].cost.clear();
+        const Row& row = rows[syms[s].row];
+        for (const Cell& t : row.terms) addCost(t.sym, levelCopy, t.coeff);
+        levelCopy.clear();
+    }
+
+    // Adds (k = 1) or removes (k = −1) an error symbol's own term of the objective.
+    void errorCost(Sym e, double level, double k) {
+        if (isBasic(e)) {
+            const Row& row = rows[syms[e].row];
+            for (const Cell& t : row.terms) addCostLevel(t.sym, level, k * t.coeff);
+        } else {
+            addCostLevel(e, level, k);
+        }
+    }
+
+    void stripArtificialCosts() {
+        for (Sym s : artificialTouched) {
+            SymbolInfo& info = syms[s];
+            info.artificial = false;
+            auto& c = info.cost;
+            c.erase(std::remove_if(c.begin(), c.end(),
+                                   [](const Level& l) { return l.level == kArtificialLevel; }),
+                    c.end());
+            markDirty(s);
+        }
+        artificialTouched.clear();
+    }
+
+    bool eligible(Sym s) const {
+        const SymbolInfo& info = syms[s];
+        return info.live && info.row == kNone && info.kind != Kind::external &&
+               info.kind != Kind::dummy && !info.cost.empty() && info.cost.front().coeff < 0;
+    }
+
+    // Bland's rule: the lowest-numbered symbol whose cost vector is lexicographically negative.
+    Sym nextEntering() {
+        for (Sym s : dirty) {
+            SymbolInfo& info = syms[s];
+            info.dirty = false;
+            if (!info.inHeap && eligible(s)) {
+                info.inHeap = true;
+                heap.push_back(s);
+                std::push_heap(heap.begin(), heap.end(), std::greater<Sym>());
+            }
+        }
+        dirty.clear();
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), std::greater<Sym>());
+            Sym s = heap.back();
+            heap.pop_back();
+            syms[s].inHeap = false;
+            if (eligible(s)) return s;
+        }
+        return kNone;
+    }
+
+    // cost(s1)/a1 < cost(s2)/a2, lexicographically; ties go to the lower symbol.
+    bool ratioLess(Sym s1, double a1, Sym s2, double a2) const {
+        const auto& c1 = syms[s1].cost;
+        const auto& c2 = syms[s2].cost;
+        std::size_t i = 0, j = 0;
+        while (i < c1.size() || j < c2.size()) {
+            double l1 = i < c1.size() ? c1[i].level : -1;
+            double l2 = j < c2.size() ? c2[j].level : -1;
+            double level = std::max(l1, l2);
+            double v1 = l1 == level ? c1[i++].coeff / a1 : 0;
+            double v2 = l2 == level ? c2[j++].coeff / a2 : 0;
+            double tol = 1e-9 * (1 + std::fabs(v1) + std::fabs(v2));
+            if (v1 < v2 - tol) return true;
+            if (v1 > v2 + tol) return false;
+        }
+        return s1 < s2;
+    }
+
+    // ---- pivoting -----------------------------------------------------------------------
+
+    void noteRow(std::uint32_t r) {
+        const Row& row = rows[r];
+        Kind k = syms[row.basic].kind;
+        if (k == Kind::slack || k == Kind::error) {
+            if (row.constant < 0) infeasible.push_back(row.basic);
+        } else if (k == Kind::dummy) {
+            if (!nearZero(row.constant)) dummyViolated = true;
+        }
+    }
+
+    // e enters, the basic symbol of row r leaves.
+    void pivot(Sym e, std::uint32_t r) {
+        Sym b = rows[r].basic;
+        {
+            std::size_t i = findTerm(r, e);
+            Row& row = rows[r];
+            double a = row.terms[i].coeff;
+            columnErase(e, row.terms[i].colPos);
+            row.terms.erase(row.terms.begin() + std::ptrdiff_t(i));
+            double inv = -1.0 / a;
+            row.constant *= inv;
+            for (Cell& t : row.terms) t.coeff *= inv;
+            insertTerm(r, b, 1.0 / a);
+            rows[r].basic = e;
+        }
+        syms[e].row = r;
+        syms[b].row = kNone;
+        // Definitions may keep naming e; restricted rows must not.
+        scratchRows.clear();
+        for (std::uint32_t r2 : syms[e].column)
+            if (isRestricted(rows[r2].basic)) scratchRows.push_back(r2);
+        for (std::uint32_t r2 : scratchRows) {
+            substitute(r2, e, r);
+            noteRow(r2);
+        }
+        substituteCost(e);
+    }
+
+    std::size_t iterationLimit() const { return 64 * (rows.size() + syms.size()) + 1024; }
+
+    // Primal simplex on the lexicographic objective.
+    bool optimize() {
+        std::size_t guard = 0, limit = iterationLimit();
+        for (;;) {
+            Sym e = nextEntering();
+            if (e == kNone) return true;
+            std::uint32_t best = kNone;
+            double bestRatio = 0;
+            Sym bestBasic = kNone;
+            for (std::uint32_t r : syms[e].column) {
+                const Row& row = rows[r];
+                if (!isRestricted(row.basic) || syms[row.basic].kind == Kind::dummy) continue;
+                double a = coefficient(r, e);
+                if (a >= 0) continue;
+                double ratio = std::max(0.0, -row.constant / a);
+                if (best == kNone || ratio < bestRatio - kTie ||
+                    (ratio <= bestRatio + kTie && row.basic < bestBasic)) {
+                    best = r;
+                    bestRatio = ratio;
+                    bestBasic = row.basic;
+                }
+            }
+            // No row bounds e: impossible while errors are non-negative; leave it out.
+            if (best == kNone) continue;
+            pivot(e, best);
+            if (++guard > limit) return false;
+        }
+    }
+
+    // Dual simplex: restores feasibility after constants moved; the costs stay optimal.
+    bool dualOptimize() {
+        std::size_t guard = 0, limit = iterationLimit();
+        while (!infeasible.empty()) {
+            Sym b = infeasible.back();
+            infeasible.pop_back();
+            std::uint32_t r = syms[b].row;
+            if (!syms[b].live || r == kNone || !isRestricted(b) || syms[b].kind == Kind::dummy)
+                continue;
+            if (rows[r].constant >= 0) continue;
+            Sym best = kNone;
+            double bestA = 0;
+            for (const Cell& t : rows[r].terms) {
+                if (t.coeff <= kEpsilon || syms[t.sym].kind == Kind::dummy) continue;
+                if (best == kNone || ratioLess(t.sym, t.coeff, best, bestA)) {
+                    best = t.sym;
+                    bestA = t.coeff;
+                }
+            }
+            if (best == kNone) {
+                // A hair below zero is rounding, not a conflict.
+                if (rows[r].constant > -1e-7) {
+                    rows[r].constant = 0;
+                    continue;
+                }
+                infeasible.push_back(b);
+                return false;
+            }
+            pivot(best, r);
+            if (++guard > limit) return false;
+        }
+        return true;
+    }
+
+    // The tableau symbol m now stands for m + k: folds k into the constants.
+    void shift(Sym m, double k) {
+        for (std::uint32_t r : syms[m].column) {
+            rows[r].constant += coefficient(r, m) * k;
+            noteRow(r);
+        }
+        if (std::uint32_t r = syms[m].row; r != kNone) {
+            rows[r].constant -= k;
+            noteRow(r);
+        }
+    }
+
+    // ---- values and expansion -----------------------------------------------------------
+
+    double evaluate(Sym root) {
+        if (syms[root].row == kNone) return 0;
+        if (syms[root].evalDone == evalEpoch) return syms[root].value;
+        stack.clear();
+        stack.push_back(root);
+        while (!stack.empty()) {
+            Sym n = stack.back();
+            SymbolInfo& info = syms[n];
+            if (info.evalDone == evalEpoch) {
+                stack.pop_back();
+                continue;
+            }
+            const Row& row = rows[info.row];
+            if (info.kind != Kind::external) {
+                // Restricted rows are canonical: the constant is the value.
+                info.value = row.constant;
+                info.evalDone = evalEpoch;
+                stack.pop_back();
+                continue;
+            }
+            if (info.evalVisit != evalEpoch) {
+                info.evalVisit = evalEpoch;
+                bool pushed = false;
+                for (const Cell& t : row.terms) {
+                    const SymbolInfo& ti = syms[t.sym];
+                    if (ti.row != kNone && ti.evalDone != evalEpoch) {
+                        stack.push_back(t.sym);
+                        pushed = true;
+                    }
+                }
+                if (pushed) continue;
+            }
+            double v = row.constant;
+            for (const Cell& t : row.terms)
+                if (syms[t.sym].row != kNone) v += t.coeff * syms[t.sym].value;
+            info.value = v;
+            info.evalDone = evalEpoch;
+            stack.pop_back();
+        }
+        return syms[root].value;
+    }
+
+    void accAdd(Sym s, double c) {
+        SymbolInfo& info = syms[s];
+        if (info.accStamp != accEpoch) {
+            info.accStamp = accEpoch;
+            info.acc = 0;
+            touched.push_back(s);
+        }
+        info.acc += c;
+    }
+
+    // Post-order of the basic symbols reachable from root through definitions.
+    void collect(Sym root) {
+        if (syms[root].expandVisit == expandEpoch) return;
+        syms[root].expandVisit = expandEpoch;
+        dfs.clear();
+        dfs.push_back({root, 0});
+        while (!dfs.empty()) {
+            std::size_t top = dfs.size() - 1;
+            Sym n = dfs[top].first;
+            const Row& row = rows[syms[n].row];
+            bool descended = false;
+            if (!isRestricted(n)) {
+                while (dfs[top].second < row.terms.size()) {
+                    Sym c = row.terms[dfs[top].second++].sym;
+                    if (syms[c].row != kNone && syms[c].expandVisit != expandEpoch) {
+                        syms[c].expandVisit = expandEpoch;
+                        dfs.push_back({c, 0});
+                        descended = true;
+                        break;
+                    }
+                }
+            }
+            if (!descended) {
+                order.push_back(n);
+                dfs.pop_back();
+            }
+        }
+    }
+
+    // Rewrites lin in parametric symbols only.
+    void expand(Linear& lin) {
+        bool any = false;
+        for (const auto& [s, c] : lin.terms) any = any || isBasic(s);
+        if (!any) return;
+        ++expandEpoch;
+        ++accEpoch;
+        order.clear();
+        touched.clear();
+        for (const auto& [s, c] : lin.terms)
+            if (isBasic(s)) collect(s);
+        for (Sym n : order) syms[n].kappa = 0;
+        for (const auto& [s, c] : lin.terms) {
+            if (isBasic(s))
+                syms[s].kappa += c;
+            else
+                accAdd(s, c);
+        }
+        // Reverse post-order visits a definition before everything it names.
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            double k = syms[*it].kappa;
+            if (k == 0) continue;
+            const Row& row = rows[syms[*it].row];
+            lin.constant += k * row.constant;
+            for (const Cell& t : row.terms) {
+                if (isBasic(t.sym))
+                    syms[t.sym].kappa += k * t.coeff;
+                else
+                    accAdd(t.sym, k * t.coeff);
+            }
+        }
+        lin.terms.clear();
+        for (Sym s : touched)
+            if (!nearZero(syms[s].acc)) lin.terms.emplace_back(s, syms[s].acc);
+        std::sort(lin.terms.begin(), lin.terms.end());
+    }
+
+    // Replaces a definition by its expansion in parametric symbols.
+    void canonicalize(std::uint32_t r) {
+        Linear lin;
+        lin.constant = rows[r].constant;
+        for (const Cell& t : rows[r].terms) lin.terms.emplace_back(t.sym, t.coeff);
+        expand(lin);
+        Row& row = rows[r];
+        for (const Cell& t : row.terms) columnErase(t.sym, t.colPos);
+        row.terms.clear();
+        row.constant = lin.constant;
+        for (const auto& [s, c] : lin.terms) row.terms.push_back(Cell{s, columnInsert(s, r), c});
+    }
+
+    // ---- variables ------------------------------------------------------------------------
+
+    Sym acquireVariable(const Variable& v) {
+        const void* key = v.id();
+        auto it = varIndex.find(key);
+        if (it != varIndex.end()) {
+            vars[it->second].refs++;
+            return vars[it->second].sym;
+        }
+        Sym s = newSymbol(Kind::external);
+        varIndex.emplace(key, std::uint32_t(vars.size()));
+        vars.push_back(VarEntry{v, s, 1});
+        return s;
+    }
+
+    void releaseVariable(const Variable& v) {
+        auto it = varIndex.find(v.id());
+        if (it == varIndex.end()) return;
+        std::uint32_t index = it->second;
+        if (--vars[index].refs > 0) return;
+        // No constraint names it any more, so no row should either; whatever rounding left
+        // goes with it.
+        releaseSymbol(vars[index].sym);
+        varIndex.erase(it);
+        if (index != vars.size() - 1) {
+            vars[index] = std::move(vars.back());
+            varIndex[vars[index].variable.id()] = index;
+        }
+        vars.pop_back();
+    }
+
+    // ---- adding and removing constraints ------------------------------------------------
+
+    void buildRow(Record& rec, Linear& lin) {
+        const detail::ConstraintData& data = Solver::dataOf(rec.constraint);
+        rec.sign = data.relation == Relation::lessOrEqual ? -1 : 1;
+        lin.constant = rec.sign * rec.constant;
+        lin.terms.clear();
+        for (const Term& t : data.expression.terms())
+            lin.terms.emplace_back(acquireVariable(t.variable), rec.sign * t.coefficient);
+        bool required = rec.priority >= strength::required;
+        if (data.relation == Relation::equal) {
+            if (required) {
+                rec.marker = newSymbol(Kind::dummy);
+                lin.terms.emplace_back(rec.marker, 1);
+            } else {
+                rec.marker = newSymbol(Kind::error);
+                rec.other = newSymbol(Kind::error);
+                lin.terms.emplace_back(rec.marker, -1);
+                lin.terms.emplace_back(rec.other, 1);
+                addCostLevel(rec.marker, rec.priority, 1);
+                addCostLevel(rec.other, rec.priority, 1);
+            }
+        } else {
+            rec.marker = newSymbol(Kind::slack);
+            lin.terms.emplace_back(rec.marker, -1);
+            if (!required) {
+                rec.other = newSymbol(Kind::error);
+                lin.terms.emplace_back(rec.other, 1);
+                addCostLevel(rec.other, rec.priority, 1);
+            }
+        }
+        // Merge repeated variables.
+        std::sort(lin.terms.begin(), lin.terms.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < lin.terms.size(); ++i) {
+            if (n > 0 && lin.terms[n - 1].first == lin.terms[i].first)
+                lin.terms[n - 1].second += lin.terms[i].second;
+            else
+                lin.terms[n++] = lin.terms[i];
+        }
+        lin.terms.resize(n);
+        lin.terms.erase(std::remove_if(lin.terms.begin(), lin.terms.end(),
+                                       [](const auto& t) { return nearZero(t.second); }),
+                        lin.terms.end());
+    }
+
+    // Undoes buildRow for a row that never entered the tableau.
+    void abandon(Record& rec) {
+        if (rec.other != kNone) releaseSymbol(rec.other);
+        if (rec.marker != kNone) releaseSymbol(rec.marker);
+        rec.marker = rec.other = kNone;
+        for (const Term& t : Solver::dataOf(rec.constraint).expression.terms())
+            releaseVariable(t.variable);
+    }
+
+    // A parametric variable to solve the row for, or kNone. With `safeOnly`, only one that
+    // no row names, so that the new definition cannot close a cycle.
+    Sym externalSubject(const Linear& lin, bool safeOnly) const {
+        Sym best = kNone;
+        double bestAbs = 0;
+        bool bestFree = false;
+        for (const auto& [s, c] : lin.terms) {
+            const SymbolInfo& info = syms[s];
+            if (info.kind != Kind::external || info.row != kNone) continue;
+            double magnitude = std::fabs(c);
+            if (magnitude < 1e-6) continue;
+            bool free = info.column.empty();
+            if (safeOnly && !free) continue;
+            if (best == kNone || (free && !bestFree) ||
+                (free == bestFree && magnitude > bestAbs)) {
+                best = s;
+                bestAbs = magnitude;
+                bestFree = free;
+            }
+        }
+        return best;
+    }
+
+    Status install(Record& rec) {
+        Linear& lin = linear;
+        buildRow(rec, lin);
+        bool namesBasic = false;
+        for (const auto& [s, c] : lin.terms) namesBasic = namesBasic || isBasic(s);
+
+        // A definition of a variable, kept short.
+        if (Sym subject = externalSubject(lin, namesBasic); subject != kNone) {
+            installRow(lin, subject);
+            return Status::ok;
+        }
+        expand(lin);
+        if (Sym subject = externalSubject(lin, false); subject != kNone) {
+            installRow(lin, subject);
+            return Status::ok;
+        }
+
+        // A restricted row: only slack, error and dummy symbols remain.
+        if (lin.constant < 0) {
+            lin.constant = -lin.constant;
+            for (auto& t : lin.terms) t.second = -t.second;
+        }
+        Sym subject = kNone;
+        bool allDummies = true;
+        for (const auto& [s, c] : lin.terms) {
+            allDummies = allDummies && syms[s].kind == Kind::dummy;
+            if (s == rec.marker && syms[s].kind != Kind::dummy && c < 0) subject = s;
+        }
+        if (subject == kNone && rec.other != kNone) {
+            for (const auto& [s, c] : lin.terms)
+                if (s == rec.other && c < 0) subject = s;
+        }
+        if (subject != kNone) {
+            installRow(lin, subject);
+            substituteCost(subject);
+            return Status::ok;
+        }
+        if (allDummies) {
+            // Only fixed symbols: redundant if the constant is zero, else a conflict.
+            if (!nearZero(lin.constant)) {
+                abandon(rec);
+                return Status::unsatisfiable;
+            }
+            installRow(lin, rec.marker);
+            return Status::ok;
+        }
+        return installWithArtificial(rec, lin);
+    }
+
+    Status installWithArtificial(Record& rec, const Linear& lin) {
+        Sym a = newSymbol(Kind::slack);
+        std::uint32_t r = allocRow();
+        {
+            Row& row = rows[r];
+            row.basic = a;
+            row.constant = lin.constant;
+            row.terms.clear();
+            for (const auto& [s, c] : lin.terms) row.terms.push_back(Cell{s, columnInsert(s, r), c});
+        }
+        syms[a].row = r;
+        artificialPhase = true;
+        for (const Cell& t : rows[r].terms) addCostLevel(t.sym, kArtificialLevel, t.coeff);
+        bool done = optimize();
+        artificialPhase = false;
+        std::uint32_t ar = syms[a].row;
+        double value = ar != kNone ? rows[ar].constant : 0;
+        bool satisfiable = done && value < kEpsilon;
+        if (ar != kNone) {
+            if (!satisfiable) {
+                // a appears nowhere else, and neither do the new constraint's symbols, so
+                // dropping its row leaves the previous system.
+                dropRow(ar);
+            } else {
+                Sym enter = kNone;
+                for (const Cell& t : rows[ar].terms) {
+                    if (syms[t.sym].kind != Kind::dummy) {
+                        enter = t.sym;
+                        break;
+                    }
+                    if (enter == kNone) enter = t.sym;
+                }
+                if (enter != kNone)
+                    pivot(enter, ar);
+                else
+                    dropRow(ar);
+            }
+        }
+        stripArtificialCosts();
+        // a is parametric now: fixing it at zero is the constraint.
+        releaseSymbol(a);
+        if (!satisfiable) {
+            abandon(rec);
+            return Status::unsatisfiable;
+        }
+        return Status::ok;
+    }
+
+    // Eliminates the basic restricted symbol m: definitions that name it take its row, and
+    // the row goes.
+    void eliminateBasic(Sym m) {
+        std::uint32_t r = syms[m].row;
+        scratchRows.assign(syms[m].column.begin(), syms[m].column.end());
+        for (std::uint32_t r2 : scratchRows) substitute(r2, m, r);
+        dropRow(r);
+    }
+
+    // Removes the marker's equation from the tableau (Cassowary's removal: pivot the marker
+    // into the basis through the row that keeps the rest feasible, then drop that row).
+    void eliminateMarker(Sym m) {
+        if (isBasic(m)) {
+            eliminateBasic(m);
+            return;
+        }
+        for (;;) {
+            std::uint32_t best = kNone;
+            int bestCategory = 4;
+            double bestRatio = 0;
+            Sym bestBasic = kNone;
+            for (std::uint32_t r : syms[m].column) {
+                const Row& row = rows[r];
+                int category;
+                double ratio = 0;
+                if (!isRestricted(row.basic)) {
+                    category = 3;
+                } else if (syms[m].kind == Kind::dummy && syms[row.basic].kind == Kind::dummy) {
+                    category = 0; // a redundant equality takes over
+                } else {
+                    double a = coefficient(r, m);
+                    category = a < 0 ? 1 : 2;
+                    ratio = a < 0 ? -row.constant / a : row.constant / a;
+                }
+                if (category < bestCategory ||
+                    (category == bestCategory &&
+                     (ratio < bestRatio - kTie ||
+                      (ratio <= bestRatio + kTie && row.basic < bestBasic)))) {
+                    best = r;
+                    bestCategory = category;
+                    bestRatio = ratio;
+                    bestBasic = row.basic;
+                }
+            }
+            if (best == kNone) {
+                syms[m].cost.clear();
+                return;
+            }
+            if (bestCategory == 3) {
+                // Only definitions hold m. Its cost can only be rounding (no restricted row
+                // holds it), and an external must not reach the objective.
+                syms[m].cost.clear();
+                if (syms[m].column.size() > 1) {
+                    canonicalize(best);
+                    if (nearZero(coefficient(best, m))) {
+                        std::size_t i = findTerm(best, m);
+                        if (i < rows[best].terms.size()) eraseTerm(best, i);
+                        continue;
+                    }
+                }
+            }
+            pivot(m, best);
+            eliminateBasic(m);
+            return;
+        }
+    }
+
+    void uninstall(Record& rec) {
+        for (Sym e : {rec.marker, rec.other})
+            if (e != kNone && syms[e].kind == Kind::error) errorCost(e, rec.priority, -1);
+        eliminateMarker(rec.marker);
+        if (rec.other != kNone) {
+            if (isBasic(rec.other)) eliminateBasic(rec.other);
+            releaseSymbol(rec.other);
+        }
+        releaseSymbol(rec.marker);
+        rec.marker = rec.other = kNone;
+        for (const Term& t : Solver::dataOf(rec.constraint).expression.terms())
+            releaseVariable(t.variable);
+    }
+
+    // Moves the tableau's expression constant by delta (Cassowary's constant edit).
+    void applyDelta(const Record& rec, double delta) {
+        double beta = syms[rec.marker].kind == Kind::dummy ? 1 : -1;
+        shift(rec.marker, rec.sign * delta / beta);
+    }
+
+    Status changeConstant(Record& rec, double constant) {
+        double delta = constant - rec.constant;
+        rec.constant = constant;
+        Solver::dataOf(rec.constraint).expression.setConstant(constant);
+        if (rec.broken) return retry(rec);
+        if (delta == 0) return Status::ok;
+        dummyViolated = false;
+        applyDelta(rec, delta);
+        if (!dummyViolated && dualOptimize()) return Status::ok;
+        // The new constant conflicts: put the old one back, then break the constraint.
+        dummyViolated = false;
+        applyDelta(rec, -delta);
+        if (!dualOptimize()) {
+            rebuild();
+            return rec.broken ? Status::unsatisfiable : Status::ok;
+        }
+        uninstall(rec);
+        rec.broken = true;
+        optimize();
+        return Status::unsatisfiable;
+    }
+
+    Status retry(Record& rec) {
+        Status status = install(rec);
+        rec.broken = status != Status::ok;
+        optimize();
+        return status;
+    }
+
+    Status add(Record& rec) {
+        Status status = install(rec);
+        rec.broken = status != Status::ok;
+        if (!optimize()) rebuild();
+        return status;
+    }
+
+    void remove(Record& rec) {
+        if (!rec.broken) uninstall(rec);
+        if (!optimize()) rebuild();
+    }
+
+    void clearTableau() {
+        syms.clear();
+        freeSyms.clear();
+        rows.clear();
+        freeRows.clear();
+        vars.clear();
+        varIndex.clear();
+        heap.clear();
+        dirty.clear();
+        infeasible.clear();
+        artificialTouched.clear();
+        artificialPhase = false;
+        dummyViolated = false;
+    }
+
+    // Last resort when iterations run away: the same constraints from an empty tableau.
+    void rebuild() {
+        std::vector<Record*> all;
+        for (auto& [key, rec] : records) all.push_back(&rec);
+        std::sort(all.begin(), all.end(),
+                  [](const Record* a, const Record* b) { return a->seq < b->seq; });
+        clearTableau();
+        for (Record* rec : all) {
+            rec->marker = rec->other = kNone;
+            if (rec->broken) continue;
+            rec->broken = install(*rec) != Status::ok;
+            optimize();
+        }
+    }
+
+    static bool finite(const Expression& e) {
+        if (!std::isfinite(e.constant())) return false;
+        for (const Term& t : e.terms())
+            if (!std::isfinite(t.coefficient)) return false;
+        return true;
+    }
+};
+
+Solver::Solver() : impl_(std::make_unique<Impl>()) {}
+Solver::~Solver() = default;
+
+Status Solver::addConstraint(const Constraint& constraint) {
+    if (!constraint) return Status::nullConstraint;
+    if (impl_->records.count(constraint.id())) return Status::duplicateConstraint;
+    const detail::ConstraintData& data = dataOf(constraint);
+    if (!strength::isValid(data.priority)) return Status::invalidStrength;
+    if (!Impl::finite(data.expression)) return Status::invalidValue;
+    Impl::Record& rec = impl_->records[constraint.id()];
+    rec.constraint = constraint;
+    rec.constant = data.expression.constant();
+    rec.priority = data.priority;
+    rec.seq = impl_->nextSeq++;
+    return impl_->add(rec);
+}
+
+Status Solver::removeConstraint(const Constraint& constraint) {
+    if (!constraint) return Status::nullConstraint;
+    auto it = impl_->records.find(constraint.id());
+    if (it == impl_->records.end() || it->second.edit) return Status::unknownConstraint;
+    impl_->remove(it->second);
+    impl_->records.erase(it);
+    return Status::ok;
+}
+
+bool Solver::hasConstraint(const Constraint& constraint) const {
+    auto it = impl_->records.find(constraint.id());
+    return constraint && it != impl_->records.end() && !it->second.edit;
+}
+
+Status Solver::setConstant(const Constraint& constraint, double constant) {
+    if (!constraint) return Status::nullConstraint;
+    auto it = impl_->records.find(constraint.id());
+    if (it == impl_->records.end() || it->second.edit) return Status::unknownConstraint;
+    if (!std::isfinite(constant)) return Status::invalidValue;
+    return impl_->changeConstant(it->second, constant);
+}
+
+Status Solver::setPriority(const Constraint& constraint, double priority) {
+    if (!constraint) return Status::nullConstraint;
+    auto it = impl_->records.find(constraint.id());
+    if (it == impl_->records.end() || it->second.edit) return Status::unknownConstraint;
+    if (!strength::isValid(priority)) return Status::invalidStrength;
+    Impl::Record& rec = it->second;
+    dataOf(constraint).priority = priority;
+    if (rec.priority == priority) return rec.broken ? Status::unsatisfiable : Status::ok;
+    bool wasRequired = rec.priority >= strength::required;
+    bool required = priority >= strength::required;
+    if (rec.broken) {
+        rec.priority = priority;
+        return impl_->retry(rec);
+    }
+    if (!wasRequired && !required) {
+        // Only the objective changes: move the errors to their new level.
+        for (Sym e : {rec.marker, rec.other}) {
+            if (e == kNone || impl_->syms[e].kind != Impl::Kind::error) continue;
+            impl_->errorCost(e, rec.priority, -1);
+            impl_->errorCost(e, priority, 1);
+        }
+        rec.priority = priority;
+        if (!impl_->optimize()) impl_->rebuild();
+        return Status::ok;
+    }
+    impl_->uninstall(rec);
+    impl_->optimize();
+    rec.priority = priority;
+    return impl_->add(rec);
+}
+
+Status Solver::addEditVariable(const Variable& variable, double priority) {
+    if (impl_->edits.count(variable.id())) return Status::duplicateEditVariable;
+    if (!strength::isValid(priority) || priority >= strength::required)
+        return Status::invalidStrength;
+    double start = variable.value();
+    if (auto it = impl_->varIndex.find(variable.id()); it != impl_->varIndex.end()) {
+        ++impl_->evalEpoch;
+        start = impl_->evaluate(impl_->vars[it->second].sym);
+    }
+    Constraint edit(Expression(variable) - start, Relation::equal, priority);
+    Impl::Record& rec = impl_->records[edit.id()];
+    rec.constraint = edit;
+    rec.constant = -start;
+    rec.priority = priority;
+    rec.seq = impl_->nextSeq++;
+    rec.edit = true;
+    impl_->edits.emplace(variable.id(), edit);
+    impl_->add(rec);
+    return Status::ok;
+}
+
+Status Solver::removeEditVariable(const Variable& variable) {
+    auto it = impl_->edits.find(variable.id());
+    if (it == impl_->edits.end()) return Status::unknownEditVariable;
+    auto rec = impl_->records.find(it->second.id());
+    impl_->remove(rec->second);
+    impl_->records.erase(rec);
+    impl_->edits.erase(it);
+    return Status::ok;
+}
+
+bool Solver::hasEditVariable(const Variable& variable) const {
+    return impl_->edits.count(variable.id()) != 0;
+}
+
+Status Solver::suggestValue(const Variable& variable, double value) {
+    auto it = impl_->edits.find(variable.id());
+    if (it == impl_->edits.end()) return Status::unknownEditVariable;
+    if (!std::isfinite(value)) return Status::invalidValue;
+    return impl_->changeConstant(impl_->records.find(it->second.id())->second, -value);
+}
+
+void Solver::updateVariables() {
+    ++impl_->evalEpoch;
+    for (Impl::VarEntry& entry : impl_->vars)
+        dataOf(entry.variable).value = impl_->evaluate(entry.sym) + 0.0; // no −0
+}
+
+std::vector<Constraint> Solver::brokenConstraints() const {
+    std::vector<const Impl::Record*> broken;
+    for (const auto& [key, rec] : impl_->records)
+        if (rec.broken) broken.push_back(&rec);
+    std::sort(broken.begin(), broken.end(),
+              [](const Impl::Record* a, const Impl::Record* b) { return a->seq < b->seq; });
+    std::vector<Constraint> result;
+    result.reserve(broken.size());
+    for (const Impl::Record* rec : broken) result.push_back(rec->constraint);
+    return result;
+}
+
+bool Solver::isBroken(const Constraint& constraint) const {
+    auto it = impl_->records.find(constraint.id());
+    return constraint && it != impl_->records.end() && it->second.broken;
+}
+
+void Solver::reset() {
+    impl_->clearTableau();
+    impl_->records.clear();
+    impl_->edits.clear();
+}
+
+} // namespace pelmora::layout
