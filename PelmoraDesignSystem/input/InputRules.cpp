@@ -3,7 +3,6 @@
 #include "PelmoraDesignSystem/foundations/PelmoraColors.h"
 #include "platform/foundation/NSNumberFormatter.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <locale.h>
 #include <optional>
@@ -49,12 +48,9 @@ void readLocaleSymbolsBack(std::string& text, const NSNumberFormatter& formatter
     }
 }
 
-NSUInteger characterCount(std::u16string_view text) {
-    return NSStringComposedCharacterCount(text);
-}
-
+// Only called with a positive limit.
 bool withinLimit(std::u16string_view text, std::int64_t maxLength) {
-    return characterCount(text) <= static_cast<std::uint64_t>(maxLength);
+    return NSStringComposedCharacterCount(text) <= static_cast<std::uint64_t>(maxLength);
 }
 
 } // namespace

@@ -134,6 +134,7 @@ struct LayoutEngine::Impl {
     std::unordered_map<const NSLayoutConstraint*, ActiveConstraint> active;
     bool dirty = false;
     bool inPass = false;
+    bool mayHaveBroken = false; // whether the solver may hold constraints set aside
 
     Item* find(const NSObject* object) const {
         auto it = items.find(object);
@@ -188,7 +189,7 @@ struct LayoutEngine::Impl {
             bool changed = false;
             for (int i = 0; i < 4; ++i) {
                 if (item.pin[i].expression().constant() != constants[i]) {
-                    solver.setConstant(item.pin[i], constants[i]);
+                    note(solver.setConstant(item.pin[i], constants[i]));
                     changed = true;
                 }
             }
@@ -206,7 +207,7 @@ struct LayoutEngine::Impl {
         item.pin[1] = Constraint(y + constants[1], Relation::equal);
         item.pin[2] = Constraint(Expression(v.w) + constants[2], Relation::equal);
         item.pin[3] = Constraint(Expression(v.h) + constants[3], Relation::equal);
-        for (auto& c : item.pin) solver.addConstraint(c);
+        for (auto& c : item.pin) note(solver.addConstraint(c));
         item.pinned = true;
         item.pinSuperview = superview;
         return true;
@@ -277,7 +278,7 @@ struct LayoutEngine::Impl {
                                      insets.top + insets.bottom};
         if (item.inseted) {
             if (insets == item.insets) return false;
-            for (int i = 0; i < 4; ++i) solver.setConstant(item.inset[i], constants[i]);
+            for (int i = 0; i < 4; ++i) note(solver.setConstant(item.inset[i], constants[i]));
             item.insets = insets;
             return true;
         }
@@ -287,7 +288,7 @@ struct LayoutEngine::Impl {
         item.inset[1] = Constraint(Expression(g.y) - Expression(o.y) + constants[1], Relation::equal);
         item.inset[2] = Constraint(Expression(g.w) - Expression(o.w) + constants[2], Relation::equal);
         item.inset[3] = Constraint(Expression(g.h) - Expression(o.h) + constants[3], Relation::equal);
-        for (auto& c : item.inset) solver.addConstraint(c);
+        for (auto& c : item.inset) note(solver.addConstraint(c));
         item.inseted = true;
         item.insets = insets;
         return true;
@@ -383,10 +384,16 @@ struct LayoutEngine::Impl {
 
     // A constraint set aside for a conflict gets another chance once something left the system.
     void retryBroken() {
+        if (!mayHaveBroken) return;
         for (const Constraint& c : solver.brokenConstraints()) {
             solver.removeConstraint(c);
             solver.addConstraint(c);
         }
+        mayHaveBroken = !solver.brokenConstraints().empty();
+    }
+
+    void note(layout::Status status) {
+        if (status == layout::Status::unsatisfiable) mayHaveBroken = true;
     }
 
     void deactivate(NSLayoutConstraint& c) {
@@ -423,7 +430,7 @@ void LayoutEngine::activate(NSLayoutConstraint& constraint) {
     record.solved = buildConstraint(constraint, &first.vars, second ? &second->vars : nullptr);
     record.first = &first;
     record.second = second;
-    d.solver.addConstraint(record.solved);
+    d.note(d.solver.addConstraint(record.solved));
     first.constraints.insert(&constraint);
     if (second) second->constraints.insert(&constraint);
     d.active.emplace(&constraint, std::move(record));
@@ -439,7 +446,7 @@ void LayoutEngine::constantChanged(NSLayoutConstraint& constraint) {
     Expression rebuilt = buildConstraint(constraint, &it->second.first->vars,
                                          it->second.second ? &it->second.second->vars : nullptr)
                              .expression();
-    impl_->solver.setConstant(it->second.solved, rebuilt.constant());
+    impl_->note(impl_->solver.setConstant(it->second.solved, rebuilt.constant()));
     impl_->dirty = true;
 }
 
