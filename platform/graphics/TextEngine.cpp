@@ -478,6 +478,10 @@ void TextLayout::Impl::build(const TextContent& content, const TextLimits& limit
             lines.push_back(lineOf(layout, i, prepared, paragraph.begin, paragraph.end, settings));
             lines.back().endsParagraph = i + 1 == count;
         }
+        // Once there are more lines than may show, later paragraphs cannot change the result.
+        if (limits.numberOfLines > 0 &&
+            lines.size() > static_cast<std::size_t>(limits.numberOfLines))
+            break;
     }
 
     // How many lines the limits leave room for (always at least one).

@@ -1,5 +1,6 @@
 #include "platform/uikit/UITextLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -96,14 +97,23 @@ TextContent UITextLayout::content(const NSAttributedString& text, const UITextDe
     defaultParagraph.alignment = UITextAlignment(defaults.alignment);
     defaultParagraph.lineBreak = UITextLineBreak(defaults.lineBreakMode);
 
-    NSUInteger start = 0;
+    // One pass from UTF-16 run lengths to byte lengths (the text is well-formed UTF-8); a run
+    // that ends inside a surrogate pair keeps the whole character.
+    const std::string& bytes = content.text;
     std::size_t byte = 0;
+    NSUInteger unit = 0;
+    NSUInteger end = 0;
     for (const auto& run : text.runs()) {
-        start += run.length;
-        std::size_t end = NSStringUTF8OffsetForUTF16Offset(content.text, start);
+        end += run.length;
+        const std::size_t start = byte;
+        while (byte < bytes.size() && unit < end) {
+            const auto lead = static_cast<unsigned char>(bytes[byte]);
+            const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            unit += length == 4 ? 2 : 1;
+            byte = std::min(bytes.size(), byte + length);
+        }
         TextRun textRun;
-        textRun.length = end - byte;
-        byte = end;
+        textRun.length = byte - start;
         const NSAttributes& attributes = run.attributes;
         UIFontRef font = objectAttribute<UIFont>(attributes, NSFontAttributeName);
         if (!font) font = defaultFont;
