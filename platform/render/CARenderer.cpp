@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <sstream>
 
 NS_DEFINE_CLASS(CARenderer, nullptr)
@@ -38,7 +37,9 @@ struct Box {
         return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
     }
     Box expanded(double m) const { return {x0 - m, y0 - m, x1 + m, y1 + m}; }
-    Box roundedOut() const { return {std::floor(x0), std::floor(y0), std::ceil(x1), std::ceil(y1)}; }
+    Box roundedOut() const {
+        return {std::floor(x0), std::floor(y0), std::ceil(x1), std::ceil(y1)};
+    }
     double width() const { return x1 - x0; }
     double height() const { return y1 - y0; }
 };
@@ -52,7 +53,7 @@ cairo_matrix_t toCairo(const CGAffineTransform& t) {
 bool usable(const cairo_matrix_t& m) {
     double v[6] = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
     for (double x : v)
-        if (!std::isfinite(x) || std::fabs(x) > 1e12) return false;
+        if (!std::isfinite(x) || std::fabs(x) > 1e15) return false;
     double det = m.xx * m.yy - m.xy * m.yx;
     // Cairo refuses (and stays refusing) a matrix it cannot invert; such a layer is a line or
     // a point, which shows nothing.
@@ -61,10 +62,8 @@ bool usable(const cairo_matrix_t& m) {
 
 Box deviceBox(CGRect r, const cairo_matrix_t& m) {
     r = CGRectStandardize(r);
-    double xs[4] = {r.origin.x, r.origin.x + r.size.width, r.origin.x,
-                    r.origin.x + r.size.width};
-    double ys[4] = {r.origin.y, r.origin.y, r.origin.y + r.size.height,
-                    r.origin.y + r.size.height};
+    double xs[4] = {r.origin.x, r.origin.x + r.size.width, r.origin.x, r.origin.x + r.size.width};
+    double ys[4] = {r.origin.y, r.origin.y, r.origin.y + r.size.height, r.origin.y + r.size.height};
     Box b{INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (int i = 0; i < 4; ++i) {
         double x = xs[i], y = ys[i];
@@ -210,7 +209,8 @@ bool imageUsable(const CGImageRef& image) {
     const CGImage& i = *image;
     return i.width > 0 && i.height > 0 && i.width <= 32767 && i.height <= 32767 &&
            i.stride >= i.width * 4 && i.stride % 4 == 0 &&
-           i.pixels.size() >= static_cast<std::size_t>(i.stride) * static_cast<std::size_t>(i.height);
+           i.pixels.size() >=
+               static_cast<std::size_t>(i.stride) * static_cast<std::size_t>(i.height);
 }
 
 // Where image contents of `natural` size (points) land in `bounds` under a gravity. Gravity
@@ -226,8 +226,8 @@ CGRect contentsRect(CGRect bounds, CGSize natural, CALayerContentsGravity gravit
     case G::resizeAspect:
     case G::resizeAspectFill: {
         if (nw <= 0 || nh <= 0) return CGRectZero;
-        double s = gravity == G::resizeAspect ? std::min(bw / nw, bh / nh)
-                                              : std::max(bw / nw, bh / nh);
+        double s =
+            gravity == G::resizeAspect ? std::min(bw / nw, bh / nh) : std::max(bw / nw, bh / nh);
         double w = nw * s, h = nh * s;
         return {{bx + (bw - w) / 2, by + (bh - h) / 2}, {w, h}};
     }
@@ -251,9 +251,10 @@ struct Node {
     const CALayer* look = nullptr;
     const CAShapeLayer* shape = nullptr;
     CGAffineTransform toParent;
-    CGRect extent;        // everything the subtree may paint, own coordinates
-    CGRect contentExtent; // the same without the layer's own shadow
-    std::uint64_t signature = 0;
+    CGRect extent;                      // everything the subtree may paint, own coordinates
+    CGRect contentExtent;               // the same without the layer's own shadow
+    std::uint64_t signature = 0;        // the subtree's look, placement included
+    std::uint64_t contentSignature = 0; // the same without the layer's placement and opacity
     std::vector<Node> children;
     std::unique_ptr<Node> mask;
 
@@ -272,8 +273,9 @@ template <class T> void mix(std::uint64_t& h, const T& value) {
     mix(h, &value, sizeof value);
 }
 
+// Beyond three standard deviations (and a pixel or two of antialiasing) a shadow is gone.
 double shadowMarginPoints(const CALayer& l) {
-    return 3 * l.shadowRadius() * kShadowSigmaPerRadius + 1;
+    return 3 * l.shadowRadius() * kShadowSigmaPerRadius + 2;
 }
 
 CGRect strokeBox(const CGPath& path, const CAShapeLayer& shape) {
@@ -328,7 +330,8 @@ bool buildNode(const CALayer& model, int depth, bool root, Node& node) {
         double scale = l.contentsScale();
         CGSize natural{l.contents()->width / scale, l.contents()->height / scale};
         CGRect where = contentsRect(bounds, natural, l.contentsGravity());
-        content = CGRectUnion(content, l.masksToBounds() ? CGRectIntersection(where, bounds) : where);
+        content =
+            CGRectUnion(content, l.masksToBounds() ? CGRectIntersection(where, bounds) : where);
     }
     if (node.shape && (node.fill || node.stroke) && pathIsFinite(*node.shape->path()))
         content = CGRectUnion(content, strokeBox(*node.shape->path(), *node.shape));
@@ -346,7 +349,7 @@ bool buildNode(const CALayer& model, int depth, bool root, Node& node) {
         const auto& path = l.shadowPath();
         CGRect source = path && !path->isEmpty() && pathIsFinite(*path) ? path->boundingBox()
                         : node.background || node.border                ? bounds
-                                                                         : content;
+                                                                        : content;
         CGRect shadow = CGRectOffset(source, l.shadowOffset().width, l.shadowOffset().height);
         shadow = CGRectInset(shadow, -shadowMarginPoints(l), -shadowMarginPoints(l));
         if (l.masksToBounds()) shadow = CGRectIntersection(shadow, bounds);
@@ -357,13 +360,12 @@ bool buildNode(const CALayer& model, int depth, bool root, Node& node) {
     }
 
     // What a content-shaped shadow depends on, so a cached mask is reused only while the
-    // subtree looks the same.
+    // subtree looks the same. Where the layer itself sits does not count (the mask moves with
+    // it), nor its opacity (applied after the shadow); both count for its superlayer's.
     std::uint64_t h = 1469598103934665603ull;
     mix(h, node.model);
     mix(h, l.displayGeneration());
     mix(h, bounds);
-    mix(h, node.toParent);
-    mix(h, l.opacity());
     mix(h, l.cornerRadius());
     mix(h, l.borderWidth());
     mix(h, l.backgroundColor() ? l.backgroundColor()->alpha : -1.0);
@@ -375,6 +377,9 @@ bool buildNode(const CALayer& model, int depth, bool root, Node& node) {
     for (const Node& child : node.children)
         mix(h, child.signature);
     if (node.mask) mix(h, node.mask->signature);
+    node.contentSignature = h;
+    mix(h, node.toParent);
+    mix(h, l.opacity());
     node.signature = h;
     return true;
 }
@@ -387,6 +392,42 @@ struct Context {
 
 void drawNode(Context& ctx, cairo_t* cr, const Node& node, const Box& clip);
 void drawBody(Context& ctx, cairo_t* cr, const Node& node, double alpha, const Box& clip);
+
+// Builds `part` (whole device pixels) of a rounded rectangle's shadow mask from the blurred
+// mask of its shortened copy, whose origin is `copy`: column `cx` of the copy stands for
+// columns cx ... cx + cutW of the whole mask, row `cy` for rows cy ... cy + cutH.
+cairo_surface_t* stretchMask(cairo_surface_t* blurred, const Box& copy, int cx, int cy, int cutW,
+                             int cutH, const Box& part) {
+    int pw = static_cast<int>(part.width()), ph = static_cast<int>(part.height());
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, pw, ph);
+    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(out);
+        return nullptr;
+    }
+    cairo_surface_flush(blurred);
+    const unsigned char* src = cairo_image_surface_get_data(blurred);
+    int srcStride = cairo_image_surface_get_stride(blurred);
+    int srcW = cairo_image_surface_get_width(blurred),
+        srcH = cairo_image_surface_get_height(blurred);
+    unsigned char* dst = cairo_image_surface_get_data(out);
+    int dstStride = cairo_image_surface_get_stride(out);
+    int x0 = static_cast<int>(part.x0 - copy.x0), y0 = static_cast<int>(part.y0 - copy.y0);
+    for (int y = 0; y < ph; ++y) {
+        int Y = y0 + y;
+        int sy = std::clamp(Y < cy ? Y : Y <= cy + cutH ? cy : Y - cutH, 0, srcH - 1);
+        const unsigned char* row = src + static_cast<std::ptrdiff_t>(sy) * srcStride;
+        unsigned char* outRow = dst + static_cast<std::ptrdiff_t>(y) * dstStride;
+        // Three spans: copied from the left part, the middle column repeated, the right part.
+        int a = std::clamp(cx - x0, 0, pw), b = std::clamp(cx + cutW + 1 - x0, 0, pw);
+        for (int x = 0; x < a; ++x)
+            outRow[x] = row[std::clamp(x0 + x, 0, srcW - 1)];
+        if (b > a) std::memset(outRow + a, row[std::clamp(cx, 0, srcW - 1)], b - a);
+        for (int x = b; x < pw; ++x)
+            outRow[x] = row[std::clamp(x0 + x - cutW, 0, srcW - 1)];
+    }
+    cairo_surface_mark_dirty(out);
+    return out;
+}
 
 void drawShadow(Context& ctx, cairo_t* cr, const Node& node, double alpha, const Box& clip) {
     const CALayer& l = *node.look;
@@ -404,6 +445,10 @@ void drawShadow(Context& ctx, cairo_t* cr, const Node& node, double alpha, const
     cairo_matrix_t offset, ms;
     cairo_matrix_init_translate(&offset, l.shadowOffset().width, l.shadowOffset().height);
     cairo_matrix_multiply(&ms, &offset, &m);
+    // A shadow moved by up to an eighth of a pixel looks the same; snapping to quarter pixels
+    // lets shapes at different fractional positions share a mask.
+    ms.x0 = std::floor(ms.x0) + std::round((ms.x0 - std::floor(ms.x0)) * 4) / 4;
+    ms.y0 = std::floor(ms.y0) + std::round((ms.y0 - std::floor(ms.y0)) * 4) / 4;
     if (shadowPath && !shadowPath->isEmpty()) {
         if (!drawablePath(*shadowPath, ms)) return;
         kind = path;
@@ -416,8 +461,7 @@ void drawShadow(Context& ctx, cairo_t* cr, const Node& node, double alpha, const
         kind = ring;
         source = bounds;
         a *= unit(l.borderColor()->alpha);
-    } else if (node.contents || node.custom || node.fill || node.stroke ||
-               !node.children.empty()) {
+    } else if (node.contents || node.custom || node.fill || node.stroke || !node.children.empty()) {
         kind = content;
         source = node.contentExtent;
     } else {
@@ -426,22 +470,58 @@ void drawShadow(Context& ctx, cairo_t* cr, const Node& node, double alpha, const
 
     double scale = std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
     double sigma = std::min(l.shadowRadius() * kShadowSigmaPerRadius * scale, kMaximumBlurSigma);
-    double margin = std::ceil(3 * sigma) + 2;
+    // How far the blur spreads: the three boxes' half widths, plus a pixel of antialiasing.
+    auto boxes = boxBlurWidths(sigma);
+    double margin = boxes[0] / 2 + boxes[1] / 2 + boxes[2] / 2 + 2;
+    double radius =
+        std::clamp(l.cornerRadius(), 0.0, std::min(bounds.size.width, bounds.size.height) / 2);
+
+    // A rounded rectangle's shadow is the same all along each straight edge. When the layer is
+    // not rotated, a shortened copy of the shape is blurred and its middle row and column are
+    // repeated over the rest: the blur costs the same for any size.
+    int cutW = 0, cutH = 0;
+    CGRect shape = source;
+    if ((kind == rounded || kind == ring) && ms.xy == 0 && ms.yx == 0 && ms.xx > 0 && ms.yy > 0) {
+        double needW = std::ceil(2 * (radius * ms.xx + margin)) + 3;
+        double needH = std::ceil(2 * (radius * ms.yy + margin)) + 3;
+        double fullW = bounds.size.width * ms.xx, fullH = bounds.size.height * ms.yy;
+        if (fullW - needW >= 4) cutW = static_cast<int>(std::min(fullW - needW, 1e9));
+        if (fullH - needH >= 4) cutH = static_cast<int>(std::min(fullH - needH, 1e9));
+        shape.size.width -= cutW / ms.xx;
+        shape.size.height -= cutH / ms.yy;
+    }
+    bool stretched = cutW > 0 || cutH > 0;
     Box limit = clip;
     if (l.masksToBounds()) limit = limit.intersect(deviceBox(bounds, m));
-    Box region = deviceBox(source, ms).expanded(margin).intersect(limit.expanded(margin));
-    region = region.roundedOut();
-    if (region.empty() || region.width() > 32767 || region.height() > 32767) return;
-    int w = static_cast<int>(region.width()), h = static_cast<int>(region.height());
+    Box visibleMargin = limit.expanded(margin).roundedOut();
+    // The blurred copy stands for the whole shadow, so it is not cut to the visible part; the
+    // part drawn is.
+    Box blurred = deviceBox(shape, ms).expanded(margin).roundedOut();
+    if (!stretched) blurred = blurred.intersect(visibleMargin);
+    Box whole = blurred;
+    whole.x1 += cutW;
+    whole.y1 += cutH;
+    Box part = whole.intersect(visibleMargin);
+    if (blurred.empty() || part.empty() || blurred.width() > 32767 || blurred.height() > 32767)
+        return;
 
     // Masks are kept per shape, not per layer: equal cards share one. Only the fraction of the
     // device translation matters (it shifts the antialiased edges); the whole part moves the
     // mask.
     double fx = std::floor(ms.x0), fy = std::floor(ms.y0);
     ShadowMaskCache::Key key;
-    key.values = {double(static_cast<int>(kind)),       ms.xx,          ms.yx,         ms.xy, ms.yy, ms.x0 - fx,
-                  ms.y0 - fy,         region.x0 - fx, region.y0 - fy, region.width(),
-                  region.height(),    sigma};
+    key.values = {double(static_cast<int>(kind)),
+                  ms.xx,
+                  ms.yx,
+                  ms.xy,
+                  ms.yy,
+                  ms.x0 - fx,
+                  ms.y0 - fy,
+                  blurred.x0 - fx,
+                  blurred.y0 - fy,
+                  blurred.width(),
+                  blurred.height(),
+                  sigma};
     switch (kind) {
     case path:
         for (const auto& e : shadowPath->elements()) {
@@ -456,63 +536,87 @@ void drawShadow(Context& ctx, cairo_t* cr, const Node& node, double alpha, const
         key.values.push_back(l.borderWidth());
         [[fallthrough]];
     case rounded:
-        key.values.insert(key.values.end(), {bounds.origin.x, bounds.origin.y, bounds.size.width,
-                                             bounds.size.height, l.cornerRadius(),
-                                             double(l.maskedCorners())});
+        key.values.insert(key.values.end(),
+                          {shape.origin.x, shape.origin.y, shape.size.width, shape.size.height,
+                           l.cornerRadius(), double(l.maskedCorners())});
         break;
     case content:
-        key.values.push_back(double(node.signature));
-        key.owner = std::static_pointer_cast<const void>(node.model->self<NSObject>());
+        key.values.push_back(double(node.contentSignature >> 32));
+        key.values.push_back(double(node.contentSignature & 0xFFFFFFFFu));
+        key.owner = node.model->weak_from_this();
         key.ownerAddress = node.model;
         break;
     }
+    ShadowMaskCache::Key partKey;
+    if (stretched) {
+        partKey.values = key.values;
+        partKey.values.insert(partKey.values.end(), {-1.0, double(cutW), double(cutH), part.x0 - fx,
+                                                     part.y0 - fy, part.width(), part.height()});
+    }
 
-    cairo_surface_t* mask = ctx.cache.find(key);
+    cairo_surface_t* mask = ctx.cache.find(stretched ? partKey : key);
     if (mask) {
         ++ctx.hits;
     } else {
-        mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-        if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(mask);
-            return;
+        cairo_surface_t* blur = ctx.cache.find(key);
+        if (blur) {
+            ++ctx.hits;
+        } else {
+            int w = static_cast<int>(blurred.width()), h = static_cast<int>(blurred.height());
+            blur = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+            if (cairo_surface_status(blur) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(blur);
+                return;
+            }
+            cairo_t* mc = cairo_create(blur);
+            configure(mc);
+            cairo_matrix_t mm = ms;
+            mm.x0 -= blurred.x0;
+            mm.y0 -= blurred.y0;
+            cairo_set_matrix(mc, &mm);
+            Box local{0, 0, double(w), double(h)};
+            cairo_set_source_rgba(mc, 0, 0, 0, 1);
+            switch (kind) {
+            case path:
+                addPath(mc, *shadowPath);
+                cairo_fill(mc);
+                break;
+            case rounded:
+                addRoundedRect(mc, shape, l.cornerRadius(), l.maskedCorners(), local);
+                cairo_fill(mc);
+                break;
+            case ring: {
+                double bw = l.borderWidth();
+                cairo_set_fill_rule(mc, CAIRO_FILL_RULE_EVEN_ODD);
+                addRoundedRect(mc, shape, l.cornerRadius(), l.maskedCorners(), local);
+                addRoundedRect(mc, CGRectInset(shape, bw, bw), std::max(0.0, l.cornerRadius() - bw),
+                               l.maskedCorners(), local);
+                cairo_fill(mc);
+                break;
+            }
+            case content:
+                drawBody(ctx, mc, node, 1, local);
+                break;
+            }
+            cairo_destroy(mc);
+            cairo_surface_flush(blur);
+            blurAlpha(cairo_image_surface_get_data(blur), w, h,
+                      cairo_image_surface_get_stride(blur), sigma);
+            cairo_surface_mark_dirty(blur);
+            blur = ctx.cache.insert(key, blur);
+            ++ctx.blurs;
         }
-        cairo_t* mc = cairo_create(mask);
-        configure(mc);
-        cairo_matrix_t mm = ms;
-        mm.x0 -= region.x0;
-        mm.y0 -= region.y0;
-        cairo_set_matrix(mc, &mm);
-        Box local{0, 0, double(w), double(h)};
-        cairo_set_source_rgba(mc, 0, 0, 0, 1);
-        switch (kind) {
-        case path:
-            addPath(mc, *shadowPath);
-            cairo_fill(mc);
-            break;
-        case rounded:
-            addRoundedRect(mc, bounds, l.cornerRadius(), l.maskedCorners(), local);
-            cairo_fill(mc);
-            break;
-        case ring: {
-            double bw = l.borderWidth();
-            cairo_set_fill_rule(mc, CAIRO_FILL_RULE_EVEN_ODD);
-            addRoundedRect(mc, bounds, l.cornerRadius(), l.maskedCorners(), local);
-            addRoundedRect(mc, CGRectInset(bounds, bw, bw), std::max(0.0, l.cornerRadius() - bw),
-                           l.maskedCorners(), local);
-            cairo_fill(mc);
-            break;
+        if (stretched) {
+            double midX = ms.xx * (shape.origin.x + shape.size.width / 2) + ms.x0;
+            double midY = ms.yy * (shape.origin.y + shape.size.height / 2) + ms.y0;
+            int cx = static_cast<int>(std::floor(midX - blurred.x0));
+            int cy = static_cast<int>(std::floor(midY - blurred.y0));
+            mask = stretchMask(blur, blurred, cx, cy, cutW, cutH, part);
+            if (!mask) return;
+            mask = ctx.cache.insert(std::move(partKey), mask);
+        } else {
+            mask = blur;
         }
-        case content:
-            drawBody(ctx, mc, node, 1, local);
-            break;
-        }
-        cairo_destroy(mc);
-        cairo_surface_flush(mask);
-        blurAlpha(cairo_image_surface_get_data(mask), w, h, cairo_image_surface_get_stride(mask),
-                  sigma);
-        cairo_surface_mark_dirty(mask);
-        mask = ctx.cache.insert(std::move(key), mask);
-        ++ctx.blurs;
     }
 
     cairo_save(cr);
@@ -523,7 +627,31 @@ void drawShadow(Context& ctx, cairo_t* cr, const Node& node, double alpha, const
     }
     cairo_identity_matrix(cr);
     cairo_set_source_rgba(cr, color.red, color.green, color.blue, a);
-    cairo_mask_surface(cr, mask, region.x0, region.y0);
+    // Under an opaque background most of a large shadow is hidden: draw only the band
+    // around the hidden middle.
+    Box hidden = deviceBox(bounds, m).expanded(-radius * std::max(m.xx, m.yy) - 1);
+    hidden = Box{std::ceil(hidden.x0), std::ceil(hidden.y0), std::floor(hidden.x1),
+                 std::floor(hidden.y1)}
+                 .intersect(part);
+    bool opaque = kind == rounded && alpha >= 1 && unit(l.backgroundColor()->alpha) >= 1 &&
+                  m.xy == 0 && m.yx == 0;
+    double hiddenArea = hidden.empty() ? 0 : hidden.width() * hidden.height();
+    if (opaque && hiddenArea >= 16384 && hiddenArea >= part.width() * part.height() / 4) {
+        Box bands[4] = {{part.x0, part.y0, part.x1, hidden.y0},
+                        {part.x0, hidden.y1, part.x1, part.y1},
+                        {part.x0, hidden.y0, hidden.x0, hidden.y1},
+                        {hidden.x1, hidden.y0, part.x1, hidden.y1}};
+        for (const Box& band : bands) {
+            if (band.empty()) continue;
+            cairo_save(cr);
+            cairo_rectangle(cr, band.x0, band.y0, band.width(), band.height());
+            cairo_clip(cr);
+            cairo_mask_surface(cr, mask, part.x0, part.y0);
+            cairo_restore(cr);
+        }
+    } else {
+        cairo_mask_surface(cr, mask, part.x0, part.y0);
+    }
     cairo_restore(cr);
 }
 
@@ -678,8 +806,7 @@ void drawBody(Context& ctx, cairo_t* cr, const Node& node, double alpha, const B
         cairo_new_path(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         addRoundedRect(cr, bounds, radius, corners, clip);
-        addRoundedRect(cr, CGRectInset(bounds, bw, bw), std::max(0.0, radius - bw), corners,
-                       clip);
+        addRoundedRect(cr, CGRectInset(bounds, bw, bw), std::max(0.0, radius - bw), corners, clip);
         setColor(cr, *l.borderColor(), alpha);
         cairo_fill(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
@@ -718,9 +845,12 @@ void drawNode(Context& ctx, cairo_t* cr, const Node& node, const Box& clip) {
     drawBody(ctx, cr, node, alpha, clip);
     if (group) {
         if (node.mask) {
+            // Popping a group restores the matrix of its push (the identity, here).
             cairo_pattern_t* content = cairo_pop_group(cr);
             cairo_push_group(cr);
+            cairo_set_matrix(cr, &m);
             drawNode(ctx, cr, *node.mask, clip); // in the layer's coordinates
+            cairo_identity_matrix(cr);
             cairo_pattern_t* mask = cairo_pop_group(cr);
             if (opacity < 1) cairo_push_group(cr);
             cairo_set_source(cr, content);
@@ -763,7 +893,8 @@ struct CARenderer::State {
     std::uint64_t hits = 0;
 };
 
-CARenderer::CARenderer() : state_(std::make_unique<State>()) {}
+CARenderer::CARenderer()
+    : state_(std::make_unique<State>()) {}
 CARenderer::~CARenderer() = default;
 
 std::shared_ptr<CARenderer> CARenderer::renderer() {
@@ -807,8 +938,8 @@ CARenderResult CARenderer::render(const CALayer& layer, CGSize size, CGImage& in
     int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
     into.pixels.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
 
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
-        into.pixels.data(), CAIRO_FORMAT_ARGB32, w, h, stride));
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+        cairo_image_surface_create_for_data(into.pixels.data(), CAIRO_FORMAT_ARGB32, w, h, stride));
     std::unique_ptr<cairo_t, ContextDeleter> context(cairo_create(surface.get()));
     cairo_t* cr = context.get();
     configure(cr);
@@ -842,8 +973,7 @@ CARenderResult CARenderer::render(const CALayer& layer, CGSize size, CGImage& in
     return {};
 }
 
-CARenderResult CARenderer::renderToPNG(const CALayer& layer, CGSize size,
-                                       const std::string& path) {
+CARenderResult CARenderer::renderToPNG(const CALayer& layer, CGSize size, const std::string& path) {
     CGImage image;
     CARenderResult result = render(layer, size, image);
     if (!result) return result;
@@ -904,8 +1034,8 @@ std::optional<CGImage> CGImageReadPNG(const std::string& path, std::string* erro
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> png(
         cairo_image_surface_create_from_png(path.c_str()));
     if (cairo_surface_status(png.get()) != CAIRO_STATUS_SUCCESS)
-        return fail("cannot read " + path + " as PNG: " +
-                    cairo_status_to_string(cairo_surface_status(png.get())));
+        return fail("cannot read " + path +
+                    " as PNG: " + cairo_status_to_string(cairo_surface_status(png.get())));
     int w = cairo_image_surface_get_width(png.get()), h = cairo_image_surface_get_height(png.get());
     if (w <= 0 || h <= 0 || w > 32767 || h > 32767) return fail(path + " has no pixels");
     // Whatever the file's format, hand back premultiplied ARGB32.

@@ -16,11 +16,11 @@ class UIView;
 /// Why a render or a PNG operation did not produce its output.
 enum class CARenderStatus {
     success,
-    emptySurface,     // the size in pixels is zero (or not a finite number)
-    surfaceTooLarge,  // more than CARenderer::maximumPixelSize pixels on a side
-    invalidScale,     // the scale is not a finite number in (0, CARenderer::maximumScale]
-    drawingFailed,    // Cairo refused the drawing (the message says why)
-    fileError,        // a PNG file could not be written or read
+    emptySurface,    // the size in pixels is zero (or not a finite number)
+    surfaceTooLarge, // more than CARenderer::maximumPixelSize pixels on a side
+    invalidScale,    // the scale is not a finite number in (0, CARenderer::maximumScale]
+    drawingFailed,   // Cairo refused the drawing (the message says why)
+    fileError,       // a PNG file could not be written or read
 };
 
 /// The outcome of a render: success, or what was wrong, in words that name the value.

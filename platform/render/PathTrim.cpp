@@ -151,7 +151,7 @@ std::vector<Subpath> measure(const CGPath& path) {
 
 bool pathIsFinite(const CGPath& path) {
     for (const auto& e : path.elements()) {
-        int n = e.type == CGPathElementType::addCurveToPoint        ? 3
+        int n = e.type == CGPathElementType::addCurveToPoint       ? 3
                 : e.type == CGPathElementType::addQuadCurveToPoint ? 2
                 : e.type == CGPathElementType::closeSubpath        ? 0
                                                                    : 1;

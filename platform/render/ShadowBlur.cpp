@@ -1,9 +1,13 @@
 #include "platform/render/ShadowBlur.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cairo.h>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace pelmora::detail {
 
@@ -29,62 +33,108 @@ std::array<int, 3> boxBlurWidths(double sigma) {
 
 namespace {
 
-// Division by the box width as a multiply and shift: exact to within rounding for sums of at
-// most 255 × width, and much cheaper than a divide per pixel.
-struct Divider {
-    explicit Divider(int width) : mul((65536u + static_cast<unsigned>(width) / 2) / width) {}
-    std::uint8_t operator()(std::uint32_t sum) const {
-        return static_cast<std::uint8_t>(std::min<std::uint32_t>((sum * mul + 32768u) >> 16, 255));
-    }
-    std::uint32_t mul;
-};
-
-void boxRows(const std::uint8_t* src, std::uint8_t* dst, int width, int height, int stride,
-             int boxWidth) {
+// One box blur down the columns, a whole row at a time: a running sum per column, so memory
+// is read in order and the work is the same for any box width. Division by the width is a
+// multiply by floor(65536 / width) and a shift, rounded; a full box gives exactly 255.
+template <class Sum>
+void boxColumns(const std::uint8_t* src, std::uint8_t* dst, int width, int height, int stride,
+                int boxWidth, Sum* sums) {
     int r = boxWidth / 2;
-    Divider divide(boxWidth);
+    std::uint32_t mul = 65536u / static_cast<std::uint32_t>(boxWidth);
+    std::uint32_t half = static_cast<std::uint32_t>(boxWidth) / 2;
+    auto row = [&](int y) { return src + static_cast<std::ptrdiff_t>(y) * stride; };
+    std::fill(sums, sums + width, Sum(0));
+    for (int y = 0; y < std::min(r, height); ++y) {
+        const std::uint8_t* in = row(y);
+        for (int x = 0; x < width; ++x)
+            sums[x] = static_cast<Sum>(sums[x] + in[x]);
+    }
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(y) * stride;
+        const std::uint8_t* add = y + r < height ? row(y + r) : nullptr;
+        const std::uint8_t* sub = y - r >= 0 ? row(y - r) : nullptr;
         std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * stride;
-        std::uint32_t sum = 0;
-        for (int x = 0; x < std::min(r, width); ++x)
-            sum += in[x];
-        for (int x = 0; x < width; ++x) {
-            if (x + r < width) sum += in[x + r];
-            out[x] = divide(sum);
-            if (x - r >= 0) sum -= in[x - r];
+        int x = 0;
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<Sum, std::uint16_t>) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i m = _mm_set1_epi16(static_cast<short>(mul));
+            const __m128i h = _mm_set1_epi16(static_cast<short>(half));
+            auto bytes = [&](const std::uint8_t* p) {
+                return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                         zero);
+            };
+            for (; x + 8 <= width; x += 8) {
+                __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + x));
+                if (add) s = _mm_add_epi16(s, bytes(add + x));
+                __m128i q = _mm_mulhi_epu16(_mm_add_epi16(s, h), m);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(q, zero));
+                if (sub) s = _mm_sub_epi16(s, bytes(sub + x));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x), s);
+            }
+        }
+#endif
+        for (; x < width; ++x) {
+            std::uint32_t s = sums[x] + (add ? add[x] : 0u);
+            out[x] = static_cast<std::uint8_t>(((s + half) * mul) >> 16);
+            sums[x] = static_cast<Sum>(s - (sub ? sub[x] : 0u));
         }
     }
 }
 
-// Columns are blurred a whole row at a time (a running sum per column), which reads memory in
-// order instead of striding down each column.
-void boxColumns(const std::uint8_t* src, std::uint8_t* dst, int width, int height, int stride,
-                int boxWidth, std::vector<std::uint32_t>& sums) {
-    int r = boxWidth / 2;
-    Divider divide(boxWidth);
-    sums.assign(static_cast<std::size_t>(width), 0);
-    auto row = [&](int y) { return src + static_cast<std::ptrdiff_t>(y) * stride; };
-    for (int y = 0; y < std::min(r, height); ++y) {
-        const std::uint8_t* in = row(y);
-        for (int x = 0; x < width; ++x)
-            sums[x] += in[x];
-    }
-    for (int y = 0; y < height; ++y) {
-        if (y + r < height) {
-            const std::uint8_t* in = row(y + r);
-            for (int x = 0; x < width; ++x)
-                sums[x] += in[x];
+// Three box blurs down the columns of `a`, using `b` as scratch; returns the buffer holding
+// the result. Sixteen-bit sums hold any box up to 255 wide (255 × 255 + 127 < 65536).
+std::uint8_t* columnPasses(std::uint8_t* a, std::uint8_t* b, int width, int height, int stride,
+                           const std::array<int, 3>& widths, std::vector<std::uint16_t>& sums16,
+                           std::vector<std::uint32_t>& sums32) {
+    for (int w : widths) {
+        if (w <= 1) continue;
+        if (w <= 255) {
+            sums16.resize(static_cast<std::size_t>(width));
+            boxColumns(a, b, width, height, stride, w, sums16.data());
+        } else {
+            sums32.resize(static_cast<std::size_t>(width));
+            boxColumns(a, b, width, height, stride, w, sums32.data());
         }
-        std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * stride;
-        for (int x = 0; x < width; ++x)
-            out[x] = divide(sums[x]);
-        if (y - r >= 0) {
-            const std::uint8_t* in = row(y - r);
-            for (int x = 0; x < width; ++x)
-                sums[x] -= in[x];
+        std::swap(a, b);
+    }
+    return a;
+}
+
+void transpose(const std::uint8_t* src, int width, int height, int srcStride, std::uint8_t* dst,
+               int dstStride) {
+    auto at = [](auto* base, int stride, int x, int y) {
+        return base + static_cast<std::ptrdiff_t>(y) * stride + x;
+    };
+    int x8 = 0, y8 = 0;
+#if defined(__SSE2__)
+    // Blocks of 8 × 8 bytes, transposed in registers by three rounds of interleaving.
+    x8 = width & ~7;
+    y8 = height & ~7;
+    for (int y = 0; y < y8; y += 8) {
+        for (int x = 0; x < x8; x += 8) {
+            __m128i r[8];
+            for (int i = 0; i < 8; ++i)
+                r[i] =
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at(src, srcStride, x, y + i)));
+            __m128i a0 = _mm_unpacklo_epi8(r[0], r[1]), a1 = _mm_unpacklo_epi8(r[2], r[3]);
+            __m128i a2 = _mm_unpacklo_epi8(r[4], r[5]), a3 = _mm_unpacklo_epi8(r[6], r[7]);
+            __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
+            __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
+            __m128i c[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2),
+                            _mm_unpacklo_epi32(b1, b3), _mm_unpackhi_epi32(b1, b3)};
+            for (int i = 0; i < 4; ++i) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(at(dst, dstStride, y, x + 2 * i)),
+                                 c[i]);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(at(dst, dstStride, y, x + 2 * i + 1)),
+                                 _mm_srli_si128(c[i], 8));
+            }
         }
     }
+#endif
+    // The right and bottom edges that do not fill a block.
+    for (int y = 0; y < height; ++y)
+        for (int x = y < y8 ? x8 : 0; x < width; ++x)
+            *at(dst, dstStride, y, x) = *at(src, srcStride, x, y);
 }
 
 } // namespace
@@ -94,20 +144,18 @@ void blurAlpha(std::uint8_t* pixels, int width, int height, int stride, double s
     auto widths = boxBlurWidths(sigma);
     if (widths[0] == 1 && widths[1] == 1 && widths[2] == 1) return;
     std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-    std::vector<std::uint8_t> scratch(size);
-    std::vector<std::uint32_t> sums;
-    std::uint8_t* a = pixels;
-    std::uint8_t* b = scratch.data();
-    // Six passes, ping-ponging between the bitmap and the scratch copy: an even count ends
-    // back in the bitmap.
-    for (int w : widths) {
-        boxRows(a, b, width, height, stride, w);
-        std::swap(a, b);
-    }
-    for (int w : widths) {
-        boxColumns(a, b, width, height, stride, w, sums);
-        std::swap(a, b);
-    }
+    std::size_t tsize = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> scratch(std::max(size, tsize));
+    std::vector<std::uint8_t> turned(tsize), turnedScratch(tsize);
+    std::vector<std::uint16_t> sums16;
+    std::vector<std::uint32_t> sums32;
+    // Down the columns, then along the rows as columns of the transposed bitmap.
+    std::uint8_t* done =
+        columnPasses(pixels, scratch.data(), width, height, stride, widths, sums16, sums32);
+    transpose(done, width, height, stride, turned.data(), height);
+    done = columnPasses(turned.data(), turnedScratch.data(), height, width, height, widths, sums16,
+                        sums32);
+    transpose(done, height, width, height, pixels, stride);
 }
 
 bool ShadowMaskCache::Key::operator==(const Key& other) const {

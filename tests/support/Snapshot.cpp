@@ -4,8 +4,8 @@
 #include "platform/uikit/UIView.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -81,10 +81,11 @@ bool recordingSnapshots() {
     return value && *value && std::string(value) != "0";
 }
 
-std::string snapshotReferencePath(const std::string& suite, const std::string& name,
-                                  CGFloat scale) {
-    return (fs::path(PELMORA_SOURCE_DIR) / "tests" / "snapshots" / suite / fileName(name, scale))
-        .string();
+std::string snapshotReferencePath(const std::string& suite, const std::string& name, CGFloat scale,
+                                  const std::string& root) {
+    fs::path base =
+        root.empty() ? fs::path(PELMORA_SOURCE_DIR) / "tests" / "snapshots" : fs::path(root);
+    return (base / suite / fileName(name, scale)).string();
 }
 
 ImageDifference compareImages(const CGImage& actual, const CGImage& reference, int tolerance) {
@@ -126,10 +127,11 @@ ImageDifference compareImages(const CGImage& actual, const CGImage& reference, i
     CGImage actual;
     CARenderResult rendered = renderer->render(layer, size, actual);
     if (!rendered)
-        return ::testing::AssertionFailure() << "snapshot " << suite << "/" << name
-                                             << " did not render: " << rendered.message;
+        return ::testing::AssertionFailure()
+               << "snapshot " << suite << "/" << name << " did not render: " << rendered.message;
 
-    std::string referencePath = snapshotReferencePath(suite, name, options.scale);
+    std::string referencePath =
+        snapshotReferencePath(suite, name, options.scale, options.referenceRoot);
     fs::path outDir = fs::path(PELMORA_TEST_OUTPUT_DIR) / "snapshots" / suite;
     if (recordingSnapshots()) {
         std::string written = write(actual, referencePath);

@@ -34,14 +34,16 @@ struct SnapshotOptions {
     CGFloat scale = 2;
     /// The surface behind the tree; none renders on transparent.
     std::optional<CGColor> background = CGColor{1, 1, 1, 1};
+    /// Where references live; empty means the repository's tests/snapshots.
+    std::string referenceRoot;
 };
 
 /// How two images differ.
 struct ImageDifference {
     bool sameSize = true;
-    long pixels = 0;       // pixels compared
-    long differing = 0;    // pixels with some channel beyond the tolerance
-    int largestDelta = 0;  // the largest channel difference seen, 0...255
+    long pixels = 0;              // pixels compared
+    long differing = 0;           // pixels with some channel beyond the tolerance
+    int largestDelta = 0;         // the largest channel difference seen, 0...255
     int firstX = -1, firstY = -1; // the first differing pixel, row by row
     bool matches() const {
         return sameSize && differing <= static_cast<long>(pixels * kSnapshotPixelShare);
@@ -63,7 +65,6 @@ ImageDifference compareImages(const CGImage& actual, const CGImage& reference,
 /// Whether PELMORA_RECORD_SNAPSHOTS asks for references to be written.
 bool recordingSnapshots();
 /// Where a reference lives in the source tree.
-std::string snapshotReferencePath(const std::string& suite, const std::string& name,
-                                  CGFloat scale);
+std::string snapshotReferencePath(const std::string& suite, const std::string& name, CGFloat scale);
 
 } // namespace pelmora::test
