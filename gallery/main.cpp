@@ -1,11 +1,12 @@
 // The component catalogue: renders every page to PNG and writes an index.html.
 //   gallery --out DIR [--scale 1|2|3] [--page ID]
 #include "Catalogue.h"
-
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
 #include "platform/render/CARenderer.h"
+#include "platform/render/UIDesktopWindow.h"
 #include "platform/uikit/UIScreen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,11 +20,20 @@ std::string escapeHTML(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -50,9 +60,9 @@ void writeIndex(const std::filesystem::path& out, const std::vector<gallery::Pag
     for (const auto& subsystem : order) {
         html << "<h2>" << escapeHTML(subsystem) << "</h2>\n<div class=\"pages\">\n";
         for (const auto* page : groups[subsystem]) {
-            html << "<figure><img src=\"" << page->id << ".png\" alt=\""
-                 << escapeHTML(page->title) << "\"><figcaption><b>" << escapeHTML(page->title)
-                 << "</b>" << escapeHTML(page->caption) << "</figcaption></figure>\n";
+            html << "<figure><img src=\"" << page->id << ".png\" alt=\"" << escapeHTML(page->title)
+                 << "\"><figcaption><b>" << escapeHTML(page->title) << "</b>"
+                 << escapeHTML(page->caption) << "</figcaption></figure>\n";
         }
         html << "</div>\n";
     }
@@ -60,9 +70,69 @@ void writeIndex(const std::filesystem::path& out, const std::vector<gallery::Pag
 }
 
 int usage(const char* message) {
-    std::fprintf(stderr, "gallery: %s\nusage: gallery --out DIR [--scale 1|2|3] [--page ID]\n",
+    std::fprintf(stderr,
+                 "gallery: %s\nusage: gallery --out DIR [--scale 1|2|3] [--page ID]\n"
+                 "       gallery --window [--scale N] [--page ID] [--frames N] [--screenshot PNG]"
+                 " [--self-test]\n",
                  message);
     return 2;
+}
+
+// The pages in a desktop window: Right / Page Down / n for the next page, Left / Page Up / p
+// for the previous one, 1-9 to jump, Escape to quit.
+int runWindow(const std::vector<gallery::Page>& pages, std::size_t first, CGFloat scale, int frames,
+              const std::string& screenshot, bool selfTest) {
+    std::size_t current = first;
+    auto window = gallery::buildWindow(pages[current]);
+    UIDesktopWindow desktop;
+    UIDesktopWindow::Options options;
+    options.title = "Pelmora catalogue";
+    options.scale = scale;
+    options.maxFrames = selfTest && frames == 0 ? 30 : frames;
+    options.screenshotPath = screenshot;
+    std::string error;
+    if (!desktop.open(window, options, &error)) {
+        std::fprintf(stderr, "gallery: %s\n", error.c_str());
+        return 1;
+    }
+    auto show = [&](std::size_t index) {
+        current = index;
+        window = gallery::buildWindow(pages[current]);
+        desktop.setWindow(window);
+        std::printf("page %zu/%zu: %s\n", current + 1, pages.size(), pages[current].title.c_str());
+        std::fflush(stdout);
+    };
+    desktop.onKey = [&](const std::string& key) {
+        if (key == "Right" || key == "PageDown" || key == "N") {
+            show((current + 1) % pages.size());
+        } else if (key == "Left" || key == "PageUp" || key == "P") {
+            show((current + pages.size() - 1) % pages.size());
+        } else if (key.size() == 1 && key[0] >= '1' && key[0] <= '9' &&
+                   std::size_t(key[0] - '1') < pages.size()) {
+            show(std::size_t(key[0] - '1'));
+        } else {
+            return false;
+        }
+        return true;
+    };
+    if (selfTest) {
+        // A click and a key through the window's own event queue, then a few frames.
+        desktop.onFrame = [&](int frame) {
+            if (frame == 2) desktop.pushClick({195, 400});
+            if (frame == 4) desktop.pushKey("Right");
+        };
+    }
+    std::printf("page %zu/%zu: %s\n", current + 1, pages.size(), pages[current].title.c_str());
+    int drawn = desktop.run();
+    if (selfTest) {
+        bool ok = drawn > 0 && desktop.touchesDelivered() >= 1 && desktop.keysDelivered() >= 1 &&
+                  current == (first + 1) % pages.size();
+        std::printf("window self-test: %d frames, %d touches, %d keys, page %zu: %s\n", drawn,
+                    desktop.touchesDelivered(), desktop.keysDelivered(), current + 1,
+                    ok ? "ok" : "FAILED");
+        return ok ? 0 : 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -71,6 +141,9 @@ int main(int argc, char** argv) {
     std::filesystem::path out = "catalogue";
     int scale = 2;
     std::string only;
+    bool windowed = false, selfTest = false;
+    int frames = 0;
+    std::string screenshot;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -83,6 +156,18 @@ int main(int argc, char** argv) {
             if (!v || (std::string(v) != "1" && std::string(v) != "2" && std::string(v) != "3"))
                 return usage("--scale takes 1, 2 or 3");
             scale = std::atoi(v);
+        } else if (arg == "--window") {
+            windowed = true;
+        } else if (arg == "--self-test") {
+            selfTest = true;
+        } else if (arg == "--frames") {
+            const char* v = value();
+            if (!v || std::atoi(v) <= 0) return usage("--frames takes a positive number");
+            frames = std::atoi(v);
+        } else if (arg == "--screenshot") {
+            const char* v = value();
+            if (!v) return usage("--screenshot needs a file name");
+            screenshot = v;
         } else if (arg == "--page") {
             const char* v = value();
             if (!v) return usage("--page needs a page id");
@@ -90,6 +175,18 @@ int main(int argc, char** argv) {
         } else {
             return usage(("unknown argument '" + arg + "'").c_str());
         }
+    }
+    if (windowed) {
+        PelmoraFonts::registerPelmoraFont();
+        auto pages = gallery::allPages();
+        std::size_t first = 0;
+        if (!only.empty()) {
+            auto it = std::find_if(pages.begin(), pages.end(),
+                                   [&](const gallery::Page& p) { return p.id == only; });
+            if (it == pages.end()) return usage(("no page '" + only + "'").c_str());
+            first = static_cast<std::size_t>(it - pages.begin());
+        }
+        return runWindow(pages, first, scale, frames, screenshot, selfTest);
     }
     std::error_code error;
     std::filesystem::create_directories(out, error);
@@ -110,8 +207,7 @@ int main(int argc, char** argv) {
         auto path = out / (page.id + ".png");
         auto result = renderer->renderToPNG(*window, path.string());
         if (!result) {
-            std::fprintf(stderr, "gallery: page %s: %s\n", page.id.c_str(),
-                         result.message.c_str());
+            std::fprintf(stderr, "gallery: page %s: %s\n", page.id.c_str(), result.message.c_str());
             return 1;
         }
         ++written;

@@ -1,5 +1,7 @@
 #include "platform/quartz/CALayer.h"
 
+#include "platform/quartz/CAAnimation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -15,7 +17,12 @@ NS_DEFINE_CLASS(CALayer, [](NSClass& c) {
         .property("shadowRadius", &CALayer::setShadowRadius, &CALayer::shadowRadius)
         .property("bounds", &CALayer::setBounds, &CALayer::bounds)
         .property("position", &CALayer::setPosition, &CALayer::position)
-        .property("frame", &CALayer::setFrame, &CALayer::frame);
+        .property("frame", &CALayer::setFrame, &CALayer::frame)
+        .property("anchorPoint", &CALayer::setAnchorPoint, &CALayer::anchorPoint)
+        .property("transform", &CALayer::setAffineTransform, &CALayer::affineTransform)
+        .property("backgroundColor", &CALayer::setBackgroundColor, &CALayer::backgroundColor)
+        .property("borderColor", &CALayer::setBorderColor, &CALayer::borderColor)
+        .property("shadowColor", &CALayer::setShadowColor, &CALayer::shadowColor);
 })
 
 namespace {
@@ -329,4 +336,214 @@ std::string CALayer::description() const {
     if (!name.empty()) out << " \"" << name << '"';
     out << " frame " << frame() << '>';
     return out.str();
+}
+
+// Animation.
+
+void CALayer::copyPresentationStateTo(CALayer& copy) const {
+    copy.bounds_ = bounds_;
+    copy.position_ = position_;
+    copy.anchorPoint_ = anchorPoint_;
+    copy.transform_ = transform_;
+    copy.zPosition_ = zPosition_;
+    copy.backgroundColor_ = backgroundColor_;
+    copy.cornerRadius_ = cornerRadius_;
+    copy.maskedCorners_ = maskedCorners_;
+    copy.borderWidth_ = borderWidth_;
+    copy.borderColor_ = borderColor_;
+    copy.opacity_ = opacity_;
+    copy.hidden_ = hidden_;
+    copy.masksToBounds_ = masksToBounds_;
+    copy.opaque_ = opaque_;
+    copy.shadowColor_ = shadowColor_;
+    copy.shadowOpacity_ = shadowOpacity_;
+    copy.shadowOffset_ = shadowOffset_;
+    copy.shadowRadius_ = shadowRadius_;
+    copy.shadowPath_ = shadowPath_;
+    copy.contents_ = contents_;
+    copy.contentsGravity_ = contentsGravity_;
+    copy.contentsScale_ = contentsScale_;
+    copy.contentsTint_ = contentsTint_;
+    copy.mask_ = mask_;
+    copy.name = name;
+}
+
+namespace {
+// An animated value in the type the key's setter takes (a plain colour for an optional one).
+KeyValue likeModel(const KeyValue& value, const KeyValue& model) {
+    if (model.as<std::optional<CGColor>>() && !value.as<std::optional<CGColor>>()) {
+        if (auto c = value.as<CGColor>()) return std::optional<CGColor>(*c);
+    }
+    return value;
+}
+} // namespace
+
+void CALayer::addAnimation(const std::shared_ptr<CAAnimation>& animation, std::string key) {
+    if (!animation) return;
+    CAAnimationRef copy = animation->copy();
+    if (!copy) return;
+    if (key.empty()) {
+        static std::uint64_t anonymous = 0;
+        key = std::string(1, '\x1f') + "animation " + std::to_string(++anonymous);
+    }
+    CFTimeInterval now = CACurrentMediaTime();
+    copy->resolvedBegin_ =
+        std::isfinite(copy->beginTime_) && copy->beginTime_ > 0 ? copy->beginTime_ : now;
+    // A missing start value is the value shown now, before this animation replaces anything.
+    if (auto basic = std::dynamic_pointer_cast<CABasicAnimation>(copy);
+        basic && basic->fromValue_.empty())
+        basic->resolvedFrom_ = presentationValueForKey(basic->keyPath());
+
+    auto it = std::find_if(animations_.begin(), animations_.end(),
+                           [&](const auto& entry) { return entry.first == key; });
+    if (it != animations_.end()) {
+        CAAnimationRef old = it->second;
+        animations_.erase(it);
+        stopAnimation(old, false, true);
+    }
+    copy->attached_ = true;
+    animations_.emplace_back(std::move(key), copy);
+
+    // The run loop's entries hold the layer until the animation has ended, as the platform's
+    // render server does; dropping them (a reset) takes the animation off silently.
+    auto self = this->self<CALayer>();
+    auto discard = [self, copy] {
+        auto& list = self->animations_;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const auto& entry) { return entry.second == copy; }),
+                   list.end());
+        copy->stopped_ = true;
+        copy->attached_ = false;
+        copy->completion_ = nullptr;
+        copy->stopHandlers_.clear();
+    };
+    auto& loop = *NSRunLoop::mainRunLoop();
+    copy->startToken_ = loop.scheduleAt(
+        copy->resolvedBegin_,
+        [copy] {
+            copy->startToken_ = 0;
+            if (copy->stopped_ || copy->started_) return;
+            copy->started_ = true;
+            if (auto delegate = copy->delegate()) delegate->animationDidStart(*copy);
+        },
+        NSRunLoop::Kind::work, discard);
+    copy->endToken_ = loop.scheduleAt(
+        copy->resolvedBegin_ + copy->effectiveDuration(),
+        [self, copy] {
+            copy->endToken_ = 0;
+            self->animationEnded(copy);
+        },
+        NSRunLoop::Kind::work, discard);
+}
+
+void CALayer::animationEnded(const CAAnimationRef& animation) {
+    if (animation->stopped_) return;
+    if (animation->removedOnCompletion_) {
+        animations_.erase(std::remove_if(animations_.begin(), animations_.end(),
+                                         [&](const auto& e) { return e.second == animation; }),
+                          animations_.end());
+        animation->attached_ = false;
+    }
+    stopAnimation(animation, true, false);
+}
+
+void CALayer::stopAnimation(CAAnimationRef animation, bool finished, bool defer) {
+    if (animation->stopped_) return;
+    animation->stopped_ = true;
+    if (!finished) animation->attached_ = false;
+    auto& loop = *NSRunLoop::mainRunLoop();
+    for (NSRunLoop::Token* token : {&animation->startToken_, &animation->endToken_}) {
+        NSRunLoop::Token t = *token;
+        *token = 0;
+        if (t) loop.cancel(t);
+    }
+    auto notify = [animation, finished] {
+        if (auto delegate = animation->delegate()) delegate->animationDidStop(*animation, finished);
+        auto completion = std::move(animation->completion_);
+        animation->completion_ = nullptr;
+        auto handlers = std::move(animation->stopHandlers_);
+        animation->stopHandlers_.clear();
+        if (completion) completion(finished);
+        for (auto& handler : handlers)
+            if (handler) handler(finished);
+    };
+    // Taken off by a caller (removed, replaced): told on the next turn, as on the platform, so
+    // that completions never run inside the call that interrupted them.
+    if (defer) {
+        loop.scheduleAfter(0, notify);
+    } else {
+        notify();
+    }
+}
+
+CAAnimationRef CALayer::animationForKey(std::string_view key) const {
+    for (auto& [k, animation] : animations_)
+        if (k == key) return animation;
+    return nullptr;
+}
+
+void CALayer::removeAnimationForKey(std::string_view key) {
+    auto it = std::find_if(animations_.begin(), animations_.end(),
+                           [&](const auto& entry) { return entry.first == key; });
+    if (it == animations_.end()) return;
+    CAAnimationRef old = it->second;
+    animations_.erase(it);
+    stopAnimation(old, false, true);
+}
+
+void CALayer::removeAllAnimations() {
+    auto all = std::move(animations_);
+    animations_.clear();
+    for (auto& [key, animation] : all)
+        stopAnimation(animation, false, true);
+}
+
+std::vector<std::string> CALayer::animationKeys() const {
+    std::vector<std::string> keys;
+    for (auto& [key, animation] : animations_)
+        keys.push_back(key);
+    return keys;
+}
+
+KeyValue CALayer::presentationValueForKey(std::string_view keyPath) const {
+    KeyValue model = valueForKey(keyPath);
+    KeyValue shown = model;
+    if (animations_.empty()) return shown;
+    CFTimeInterval now = CACurrentMediaTime();
+    for (auto& [key, animation] : animations_) {
+        auto property = dynamic_cast<const CAPropertyAnimation*>(animation.get());
+        if (!property || property->keyPath() != keyPath) continue;
+        if (auto value = property->valueAtTime(now, model)) shown = likeModel(*value, model);
+    }
+    return shown;
+}
+
+CALayerRef CALayer::presentationLayer() const {
+    if (animations_.empty()) return nullptr;
+    CFTimeInterval now = CACurrentMediaTime();
+    // The key paths that some animation shows a value for now.
+    std::vector<std::string> paths;
+    for (auto& [key, animation] : animations_) {
+        auto property = dynamic_cast<const CAPropertyAnimation*>(animation.get());
+        if (!property || std::find(paths.begin(), paths.end(), property->keyPath()) != paths.end())
+            continue;
+        if (property->valueAtTime(now, valueForKey(property->keyPath())))
+            paths.push_back(property->keyPath());
+    }
+    if (paths.empty()) return nullptr;
+    auto copy = std::dynamic_pointer_cast<CALayer>(nsClass().alloc());
+    if (!copy) copy = CALayer::layer();
+    copyPresentationStateTo(*copy);
+    for (const std::string& path : paths)
+        copy->setValueForKey(path, presentationValueForKey(path));
+    copy->displayGeneration_ = displayGeneration_;
+    copy->needsLayout_ = false;
+    copy->model_ = self<CALayer>();
+    copy->isPresentation_ = true;
+    return copy;
+}
+
+CALayerRef CALayer::modelLayer() const {
+    if (isPresentation_) return std::const_pointer_cast<CALayer>(model_.lock());
+    return std::const_pointer_cast<CALayer>(self<CALayer>());
 }

@@ -13,6 +13,7 @@
 
 class CALayer;
 using CALayerRef = std::shared_ptr<CALayer>;
+class CAAnimation;
 
 /// Which corners a corner radius rounds.
 enum CACornerMask : unsigned {
@@ -156,10 +157,25 @@ public:
     void layoutIfNeeded();
     virtual void layoutSublayers();
 
-    // Animation. The presentation layer is a copy of this layer's own properties (no
-    // sublayers) as currently shown while an animation runs; null when nothing animates, so
-    // the model values are what is shown.
-    virtual CALayerRef presentationLayer() const { return nullptr; }
+    // Animation. Animations are kept by key in the order added; adding one under a key that
+    // is in use replaces (and stops, unfinished) the one there. An empty key gets a unique one.
+    // The layer's own properties stay the model values: animations only change what is shown.
+    void addAnimation(const std::shared_ptr<CAAnimation>& animation, std::string key);
+    std::shared_ptr<CAAnimation> animationForKey(std::string_view key) const;
+    void removeAnimationForKey(std::string_view key);
+    void removeAllAnimations();
+    std::vector<std::string> animationKeys() const;
+    /// The value of a key path as shown now: the model value with the layer's animations of
+    /// that key path applied in the order they were added.
+    KeyValue presentationValueForKey(std::string_view keyPath) const;
+    /// A copy of this layer's own properties (no sublayers, no delegate: draw custom content
+    /// through the model layer) with the animated values as currently shown; null when no
+    /// animation changes what is shown, so the model values are what is shown. A fresh copy
+    /// every call; its display generation is the model's.
+    virtual CALayerRef presentationLayer() const;
+    /// For a presentation copy, the layer it was made from (null once that is gone); for a
+    /// model layer, the layer itself.
+    CALayerRef modelLayer() const;
 
     std::string description() const override;
 
@@ -170,9 +186,14 @@ protected:
     /// Tells the delegate that an animatable property is about to change.
     void willChange(std::string_view key);
     void changed() { ++displayGeneration_; }
+    /// Copies this layer's own properties into a presentation copy (an instance of the same
+    /// class). Subclasses with properties of their own override it and call the base.
+    virtual void copyPresentationStateTo(CALayer& copy) const;
 
 private:
     void attach(const CALayerRef& layer, std::size_t index);
+    void animationEnded(const std::shared_ptr<CAAnimation>& animation);
+    void stopAnimation(std::shared_ptr<CAAnimation> animation, bool finished, bool defer);
 
     CGRect bounds_;
     CGPoint position_;
@@ -207,4 +228,8 @@ private:
     CALayerDelegate* delegate_ = nullptr;
     bool needsLayout_ = false;
     std::uint64_t displayGeneration_ = 0;
+
+    std::vector<std::pair<std::string, std::shared_ptr<CAAnimation>>> animations_;
+    std::weak_ptr<const CALayer> model_; // set on presentation copies
+    bool isPresentation_ = false;
 };

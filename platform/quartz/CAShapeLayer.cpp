@@ -6,7 +6,9 @@
 NS_DEFINE_CLASS(CAShapeLayer, [](NSClass& c) {
     c.property("strokeStart", &CAShapeLayer::setStrokeStart, &CAShapeLayer::strokeStart)
         .property("strokeEnd", &CAShapeLayer::setStrokeEnd, &CAShapeLayer::strokeEnd)
-        .property("lineWidth", &CAShapeLayer::setLineWidth, &CAShapeLayer::lineWidth);
+        .property("lineWidth", &CAShapeLayer::setLineWidth, &CAShapeLayer::lineWidth)
+        .property("fillColor", &CAShapeLayer::setFillColor, &CAShapeLayer::fillColor)
+        .property("strokeColor", &CAShapeLayer::setStrokeColor, &CAShapeLayer::strokeColor);
 })
 
 namespace {
@@ -73,4 +75,20 @@ void CAShapeLayer::setStrokeEnd(CGFloat value) {
 void CAShapeLayer::setLineDashPattern(std::vector<CGFloat> pattern) {
     lineDashPattern_ = std::move(pattern);
     changed();
+}
+
+void CAShapeLayer::copyPresentationStateTo(CALayer& copy) const {
+    CALayer::copyPresentationStateTo(copy);
+    auto* shape = dynamic_cast<CAShapeLayer*>(&copy);
+    if (!shape) return;
+    shape->path_ = path_;
+    shape->fillColor_ = fillColor_;
+    shape->strokeColor_ = strokeColor_;
+    shape->lineWidth_ = lineWidth_;
+    shape->lineCap_ = lineCap_;
+    shape->lineJoin_ = lineJoin_;
+    shape->fillRule_ = fillRule_;
+    shape->strokeStart_ = strokeStart_;
+    shape->strokeEnd_ = strokeEnd_;
+    shape->lineDashPattern_ = lineDashPattern_;
 }

@@ -36,6 +36,7 @@ public:
 
 protected:
     CAShapeLayer() = default;
+    void copyPresentationStateTo(CALayer& copy) const override;
 
 private:
     std::optional<CGPath> path_;

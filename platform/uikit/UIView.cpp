@@ -198,6 +198,7 @@ void UIView::removeFromSuperview() {
     if (!parent) return;
     UIViewRef keep = selfRef(); // the superview may hold the last reference
     UIWindow* oldWindow = window();
+    if (oldWindow) viewWillLeaveWindowForEvents();
     willMoveToSuperview(nullptr);
     parent->willRemoveSubview(this);
     pelmora::detail::LayoutEngine::shared().willRemoveFromSuperview(*this);
@@ -277,7 +278,8 @@ bool UIView::layoutTree() {
         layer().layoutIfNeeded(); // clears the flag and calls back into layoutSubviews
         ran = true;
     }
-    for (auto& subview : std::vector<UIViewRef>(subviews_)) ran |= subview->layoutTree();
+    for (auto& subview : std::vector<UIViewRef>(subviews_))
+        ran |= subview->layoutTree();
     return ran;
 }
 
@@ -288,10 +290,6 @@ bool UIView::treeNeedsLayout() const {
     return false;
 }
 
-void UIView::layoutSublayersOfLayer(CALayer& layer) {
-    if (&layer == layer_.get()) layoutSubviews();
-}
-
 void UIView::drawLayerInContext(CALayer& layer, void* context) {
     if (&layer == layer_.get()) drawContent(context, layer.bounds());
 }
@@ -299,8 +297,6 @@ void UIView::drawLayerInContext(CALayer& layer, void* context) {
 bool UIView::hasCustomDrawing(const CALayer& layer) const {
     return &layer == layer_.get() && hasCustomDrawing();
 }
-
-void UIView::layerWillChangeValue(CALayer&, std::string_view) {}
 
 CGSize UIView::sizeThatFits(CGSize) const {
     CGSize intrinsic = intrinsicContentSize();

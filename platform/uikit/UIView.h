@@ -2,8 +2,8 @@
 
 #include "platform/foundation/NSCoder.h"
 #include "platform/quartz/CALayer.h"
-#include "platform/uikit/UIColor.h"
 #include "platform/uikit/NSLayoutConstraint.h"
+#include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIGeometry.h"
 #include "platform/uikit/UIResponder.h"
 
@@ -233,9 +233,61 @@ public:
 
     // Events: hit testing, gesture recognizers, the responder chain.
     // (Implemented with the event machinery.)
+    /// The deepest view of this subtree under `point` (in this view's coordinates) that can
+    /// take touches, front-most subviews first; null when the point misses. A view that is
+    /// hidden, has user interaction off, has alpha below 0.01 or is being moved by a block
+    /// animation that does not allow user interaction is skipped with its subtree, and a point
+    /// outside a view's bounds misses its subviews too, even where they stick out.
+    virtual UIView* hitTest(CGPoint point, UIEvent* event);
+    /// Whether the point (in this view's coordinates) is inside the bounds.
+    virtual bool pointInside(CGPoint point, UIEvent* event) const;
+    /// The controller whose root view this is, else the superview.
+    UIResponder* nextResponder() const override;
+    /// The controller whose root view this is, if any.
+    UIViewController* owningViewController() const { return viewController_; }
+    /// Attaches a recognizer (taking it from any other view); the view keeps it.
+    void addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer);
+    /// Detaches it; a gesture in progress is cancelled.
+    void removeGestureRecognizer(const UIGestureRecognizer* recognizer);
+    const std::vector<std::shared_ptr<UIGestureRecognizer>>& gestureRecognizers() const {
+        return gestureRecognizers_;
+    }
+    /// Asked of the recognizer's view before a recognizer leaves the possible state.
+    virtual bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer);
+    /// Refused while the view is not in a window.
+    bool becomeFirstResponder() override;
+    /// Makes the first responder resign if it is this view or one of its subviews; `force`
+    /// overrides `canResignFirstResponder`. True when no first responder is left in the tree.
+    bool endEditing(bool force);
+    /// Before the view leaves its window: a first responder in its subtree resigns (forced).
+    void viewWillLeaveWindowForEvents();
 
     // Animation: block animations of view and layer properties.
     // (Implemented with the animation machinery.)
+    /// Animates every animatable layer property that the block changes on views' layers (its
+    /// own and any other view's, a layout pass included) from the value shown when the block
+    /// runs to the value it sets. The model values change at once; what is drawn interpolates.
+    /// `options` are UIViewAnimationOptions (UIViewAnimation.h); the completion runs once on
+    /// the run loop when all of the block's animations have ended, with finished false if any
+    /// was removed or replaced first. See UIViewAnimation.h for the details.
+    static void animateWithDuration(double duration, std::function<void()> animations);
+    static void animateWithDuration(double duration, std::function<void()> animations,
+                                    std::function<void(bool finished)> completion);
+    static void animateWithDuration(double duration, double delay, unsigned long options,
+                                    std::function<void()> animations,
+                                    std::function<void(bool finished)> completion);
+    /// A spring: `dampingRatio` 1 settles without overshoot, lower values overshoot;
+    /// `velocity` is the initial speed in units of the whole change per second. The curve
+    /// options are ignored.
+    static void animateWithDuration(double duration, double delay, double dampingRatio,
+                                    double velocity, unsigned long options,
+                                    std::function<void()> animations,
+                                    std::function<void(bool finished)> completion);
+    /// Runs the block with animations off: its changes show at once, even inside an animation
+    /// block.
+    static void performWithoutAnimation(const std::function<void()>& actions);
+    static bool areAnimationsEnabled();
+    static void setAnimationsEnabled(bool enabled);
 
 protected:
     UIView() = default;
@@ -271,7 +323,6 @@ public:
     virtual void subviewDidChangeHidden(UIView* /*subview*/) {}
 
 private:
-
     mutable CALayerRef layer_;
     UIView* superview_ = nullptr;
     std::vector<UIViewRef> subviews_;
@@ -292,4 +343,9 @@ private:
     std::shared_ptr<UILayoutGuide> safeAreaGuide_;
     std::shared_ptr<UILayoutGuide> marginsGuide_;
     double intrinsicPriorityBias_ = 0;
+
+    // Events.
+    friend class UIViewController;
+    std::vector<std::shared_ptr<UIGestureRecognizer>> gestureRecognizers_;
+    UIViewController* viewController_ = nullptr; // the controller whose root view this is
 };

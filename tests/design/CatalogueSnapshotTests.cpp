@@ -1,10 +1,10 @@
 // Every catalogue page, rendered as the catalogue renders it, against its reference.
 #include "Catalogue.h"
-#include "support/Snapshot.h"
-
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
 #include "platform/uikit/UIScreen.h"
+#include "support/Snapshot.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,7 +13,8 @@ class CataloguePage : public ::testing::TestWithParam<std::string> {};
 
 std::vector<std::string> pageIds() {
     std::vector<std::string> ids;
-    for (const auto& page : gallery::allPages()) ids.push_back(page.id);
+    for (const auto& page : gallery::allPages())
+        ids.push_back(page.id);
     return ids;
 }
 
@@ -35,4 +36,10 @@ TEST_P(CataloguePage, MatchesItsReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, CataloguePage, ::testing::ValuesIn(pageIds()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& info) {
+                             // Test names take letters, digits and underscores only.
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });

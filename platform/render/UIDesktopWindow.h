@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/graphics/CGGeometry.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class UIWindow;
+
+/// Shows a UIWindow in a desktop window (SDL2): the window's point size times a scale, the
+/// mouse as one finger, the keyboard as text input for the first responder, animations in real
+/// time, redrawn when something changed.
+///
+/// Keys the host does not take go to `onKey` first (the catalogue switches pages with them);
+/// text, Backspace, the arrows and Ctrl+V go to the first responder.
+class UIDesktopWindow {
+public:
+    struct Options {
+        std::string title = "Pelmora";
+        CGFloat scale = 1;
+        /// Stop after this many frames (0: run until the window is closed).
+        int maxFrames = 0;
+        /// Where to write the last frame as a PNG when the loop ends (empty: nowhere).
+        std::string screenshotPath;
+        /// Hidden window (tests and CI under a virtual display).
+        bool hidden = false;
+    };
+
+    UIDesktopWindow();
+    ~UIDesktopWindow();
+    UIDesktopWindow(const UIDesktopWindow&) = delete;
+    UIDesktopWindow& operator=(const UIDesktopWindow&) = delete;
+
+    /// Opens the desktop window for `window`. False with a message when there is no display or
+    /// SDL cannot start.
+    bool open(const std::shared_ptr<UIWindow>& window, const Options& options,
+              std::string* error = nullptr);
+    /// Shows another UIWindow in the same desktop window.
+    void setWindow(const std::shared_ptr<UIWindow>& window);
+    /// Runs until closed (or `maxFrames`). Returns the number of frames drawn.
+    int run();
+    void requestQuit() { quit_ = true; }
+
+    /// A key by its name as SDL spells it ("Right", "Page Down", "1"...). True when handled.
+    std::function<bool(const std::string& key)> onKey;
+    /// Called once per loop turn before drawing (a host's scripted input goes here).
+    std::function<void(int frame)> onFrame;
+
+    /// Pushes a mouse click at a point (in points) into the window's own event queue.
+    void pushClick(CGPoint point);
+    /// Pushes a key press and release by SDL key name into the window's own event queue.
+    void pushKey(const std::string& name);
+
+    /// Touches and keys delivered so far (for checks).
+    int touchesDelivered() const { return touches_; }
+    int keysDelivered() const { return keys_; }
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::shared_ptr<UIWindow> window_;
+    bool quit_ = false;
+    int touches_ = 0;
+    int keys_ = 0;
+};

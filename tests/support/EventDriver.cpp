@@ -1,0 +1,144 @@
+#include "support/EventDriver.h"
+
+#include "platform/uikit/UIResponder.h"
+#include "platform/uikit/UIScreen.h"
+
+#include <algorithm>
+
+namespace pelmora::test {
+
+UIWindow* EventDriver::window() const {
+    return window_ ? window_ : UIApplication::sharedApplication()->keyWindow();
+}
+
+void EventDriver::advance(double seconds) {
+    NSRunLoop::mainRunLoop()->advanceBy(seconds);
+}
+
+bool EventDriver::runUntilIdle(double limit) {
+    return NSRunLoop::mainRunLoop()->runUntilIdle(limit);
+}
+
+double EventDriver::now() {
+    return NSRunLoopCurrentTime();
+}
+
+CGPoint EventDriver::centerOf(const UIView& view) const {
+    CGRect b = view.bounds();
+    return view.convertPointToView({CGRectGetMidX(b), CGRectGetMidY(b)}, window());
+}
+
+void EventDriver::send(UITouchPhase phase, CGPoint point) {
+    UIWindow* w = window();
+    if (!w) {
+        ADD_FAILURE() << "no window to touch";
+        return;
+    }
+    last_ = point;
+    UIApplication::sharedApplication()->handleTouch(*w, phase, point);
+    runTurn();
+}
+
+void EventDriver::touchDown(CGPoint point) {
+    send(UITouchPhase::began, point);
+}
+
+void EventDriver::touchMove(CGPoint point) {
+    send(UITouchPhase::moved, point);
+}
+
+void EventDriver::touchUp(CGPoint point) {
+    send(UITouchPhase::ended, point);
+}
+
+void EventDriver::touchCancel() {
+    send(UITouchPhase::cancelled, last_);
+}
+
+void EventDriver::tap(const UIView& view, int count) {
+    tapAt(centerOf(view), count);
+}
+
+void EventDriver::tapAt(CGPoint point, int count) {
+    for (int i = 0; i < std::max(1, count); ++i) {
+        if (i > 0) advance(0.1);
+        touchDown(point);
+        touchUp(point);
+    }
+}
+
+void EventDriver::drag(const UIView& view, CGPoint offset, int steps, double seconds, bool lift) {
+    dragFrom(centerOf(view), offset, steps, seconds, lift);
+}
+
+void EventDriver::dragFrom(CGPoint start, CGPoint offset, int steps, double seconds, bool lift) {
+    steps = std::max(1, steps);
+    touchDown(start);
+    CGPoint p = start;
+    for (int i = 1; i <= steps; ++i) {
+        advance(seconds / steps);
+        double f = static_cast<double>(i) / steps;
+        p = {start.x + offset.x * f, start.y + offset.y * f};
+        touchMove(p);
+    }
+    if (lift) touchUp(p);
+}
+
+bool EventDriver::type(const std::string& text) {
+    auto app = UIApplication::sharedApplication();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // One UTF-8 sequence at a time.
+        auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        length = std::min(length, text.size() - i);
+        if (!app->handleTextInput(text.substr(i, length))) return false;
+        runTurn();
+        i += length;
+    }
+    return true;
+}
+
+bool EventDriver::deleteBackward(int times) {
+    for (int i = 0; i < times; ++i) {
+        if (!UIApplication::sharedApplication()->handleDeleteBackward()) return false;
+        runTurn();
+    }
+    return true;
+}
+
+bool EventDriver::paste(const std::string& text) {
+    bool taken = UIApplication::sharedApplication()->handlePaste(text);
+    runTurn();
+    return taken;
+}
+
+void WindowTest::resetEnvironment() {
+    NSRunLoop::mainRunLoop()->reset();
+    auto& clock = pelmora::detail::Clock::shared();
+    clock.useVirtualTime();
+    clock.resetVirtualTime(0);
+    UIResponder::forceResignFirstResponder();
+    UIApplication::sharedApplication()->resetInput();
+    UIView::setAnimationsEnabled(true);
+    UIScreen::mainScreen()->reset();
+}
+
+void WindowTest::SetUp() {
+    resetEnvironment();
+    window = UIWindow::makeOnMainScreen();
+    window->makeKeyAndVisible();
+}
+
+void WindowTest::TearDown() {
+    UIResponder::forceResignFirstResponder();
+    UIApplication::sharedApplication()->resetInput();
+    // Dropping what is still scheduled takes running animations off their layers, so nothing
+    // a test left in flight keeps objects alive.
+    NSRunLoop::mainRunLoop()->reset();
+    if (window) window->setRootViewController(nullptr);
+    NSRunLoop::mainRunLoop()->reset();
+    window.reset();
+}
+
+} // namespace pelmora::test
