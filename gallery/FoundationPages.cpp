@@ -1,6 +1,5 @@
 // Pages of the foundations: palette, type scale, spacing, shadow and cards, labels.
 #include "Catalogue.h"
-
 #include "PelmoraDesignSystem/foundations/CardView.h"
 #include "PelmoraDesignSystem/foundations/LayerShadow.h"
 #include "PelmoraDesignSystem/foundations/PelmoraColors.h"
@@ -160,8 +159,7 @@ void buildShadows(UIStackView& content) {
 
     content.addArrangedSubview(cardWithText(
         UIView::makeWithFrame<CardView>(),
-        "CardView defaults: shadow #007DBC at 0.3, offset (0, 0), radius 4; corner radius 4",
-        88));
+        "CardView defaults: shadow #007DBC at 0.3, offset (0, 0), radius 4; corner radius 4", 88));
 
     auto rounded = UIView::makeWithFrame<CardView>();
     rounded->setCornerRadius(12);

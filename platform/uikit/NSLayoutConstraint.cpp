@@ -28,32 +28,41 @@ std::weak_ptr<NSObject> weakOf(NSObject* item) {
 
 const char* attributeName(NSLayoutAttribute a) {
     switch (a) {
-    case NSLayoutAttribute::left: return "left";
-    case NSLayoutAttribute::right: return "right";
-    case NSLayoutAttribute::top: return "top";
-    case NSLayoutAttribute::bottom: return "bottom";
-    case NSLayoutAttribute::leading: return "leading";
-    case NSLayoutAttribute::trailing: return "trailing";
-    case NSLayoutAttribute::width: return "width";
-    case NSLayoutAttribute::height: return "height";
-    case NSLayoutAttribute::centerX: return "centerX";
-    case NSLayoutAttribute::centerY: return "centerY";
-    case NSLayoutAttribute::lastBaseline: return "lastBaseline";
-    case NSLayoutAttribute::firstBaseline: return "firstBaseline";
-    case NSLayoutAttribute::notAnAttribute: break;
+    case NSLayoutAttribute::left:
+        return "left";
+    case NSLayoutAttribute::right:
+        return "right";
+    case NSLayoutAttribute::top:
+        return "top";
+    case NSLayoutAttribute::bottom:
+        return "bottom";
+    case NSLayoutAttribute::leading:
+        return "leading";
+    case NSLayoutAttribute::trailing:
+        return "trailing";
+    case NSLayoutAttribute::width:
+        return "width";
+    case NSLayoutAttribute::height:
+        return "height";
+    case NSLayoutAttribute::centerX:
+        return "centerX";
+    case NSLayoutAttribute::centerY:
+        return "centerY";
+    case NSLayoutAttribute::lastBaseline:
+        return "lastBaseline";
+    case NSLayoutAttribute::firstBaseline:
+        return "firstBaseline";
+    case NSLayoutAttribute::notAnAttribute:
+        break;
     }
     return "notAnAttribute";
 }
 
 } // namespace
 
-NSLayoutConstraintRef NSLayoutConstraint::constraintWithItem(NSObject* item,
-                                                             NSLayoutAttribute attribute,
-                                                             NSLayoutRelation relation,
-                                                             NSObject* toItem,
-                                                             NSLayoutAttribute toAttribute,
-                                                             CGFloat multiplier,
-                                                             CGFloat constant) {
+NSLayoutConstraintRef NSLayoutConstraint::constraintWithItem(
+    NSObject* item, NSLayoutAttribute attribute, NSLayoutRelation relation, NSObject* toItem,
+    NSLayoutAttribute toAttribute, CGFloat multiplier, CGFloat constant) {
     auto c = NSObject::make<NSLayoutConstraint>();
     c->first_ = weakOf(item);
     c->firstRaw_ = item;
@@ -126,9 +135,9 @@ std::string NSLayoutConstraint::description() const {
     if (!identifier.empty()) out << '"' << identifier << "\" ";
     auto name = [](NSObject* o) { return o ? o->className() : std::string("nil"); };
     out << name(firstItem()) << '.' << attributeName(firstAttribute_) << ' '
-        << (relation_ == NSLayoutRelation::equal ? "=="
+        << (relation_ == NSLayoutRelation::equal             ? "=="
             : relation_ == NSLayoutRelation::lessThanOrEqual ? "<="
-                                                              : ">=");
+                                                             : ">=");
     if (secondItem())
         out << ' ' << name(secondItem()) << '.' << attributeName(secondAttribute_) << " * "
             << multiplier_;
@@ -144,16 +153,16 @@ NSLayoutConstraintRef NSLayoutAnchor::make(NSLayoutRelation relation, const NSLa
 }
 
 #define PELMORA_POSITION_ANCHOR(Class)                                                             \
-    NSLayoutConstraintRef Class::constraintEqualToAnchor(const Class& other, CGFloat constant)    \
+    NSLayoutConstraintRef Class::constraintEqualToAnchor(const Class& other, CGFloat constant)     \
         const {                                                                                    \
         return make(NSLayoutRelation::equal, &other, 1, constant);                                 \
     }                                                                                              \
-    NSLayoutConstraintRef Class::constraintGreaterThanOrEqualToAnchor(const Class& other,         \
-                                                                      CGFloat constant) const {   \
+    NSLayoutConstraintRef Class::constraintGreaterThanOrEqualToAnchor(const Class& other,          \
+                                                                      CGFloat constant) const {    \
         return make(NSLayoutRelation::greaterThanOrEqual, &other, 1, constant);                    \
     }                                                                                              \
-    NSLayoutConstraintRef Class::constraintLessThanOrEqualToAnchor(const Class& other,            \
-                                                                   CGFloat constant) const {      \
+    NSLayoutConstraintRef Class::constraintLessThanOrEqualToAnchor(const Class& other,             \
+                                                                   CGFloat constant) const {       \
         return make(NSLayoutRelation::lessThanOrEqual, &other, 1, constant);                       \
     }
 
@@ -181,7 +190,8 @@ NSLayoutConstraintRef NSLayoutDimension::constraintGreaterThanOrEqualToAnchor(
     const NSLayoutDimension& other, CGFloat multiplier, CGFloat constant) const {
     return make(NSLayoutRelation::greaterThanOrEqual, &other, multiplier, constant);
 }
-NSLayoutConstraintRef NSLayoutDimension::constraintLessThanOrEqualToAnchor(
-    const NSLayoutDimension& other, CGFloat multiplier, CGFloat constant) const {
+NSLayoutConstraintRef
+NSLayoutDimension::constraintLessThanOrEqualToAnchor(const NSLayoutDimension& other,
+                                                     CGFloat multiplier, CGFloat constant) const {
     return make(NSLayoutRelation::lessThanOrEqual, &other, multiplier, constant);
 }

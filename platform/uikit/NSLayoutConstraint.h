@@ -12,8 +12,19 @@ class NSLayoutConstraint;
 using NSLayoutConstraintRef = std::shared_ptr<NSLayoutConstraint>;
 
 enum class NSLayoutAttribute {
-    notAnAttribute = 0, left = 1, right = 2, top = 3, bottom = 4, leading = 5, trailing = 6,
-    width = 7, height = 8, centerX = 9, centerY = 10, lastBaseline = 11, firstBaseline = 12,
+    notAnAttribute = 0,
+    left = 1,
+    right = 2,
+    top = 3,
+    bottom = 4,
+    leading = 5,
+    trailing = 6,
+    width = 7,
+    height = 8,
+    centerX = 9,
+    centerY = 10,
+    lastBaseline = 11,
+    firstBaseline = 12,
 };
 
 enum class NSLayoutRelation { lessThanOrEqual = -1, equal = 0, greaterThanOrEqual = 1 };
@@ -36,7 +47,8 @@ class NSLayoutAnchor {
 public:
     NSLayoutAnchor() = default;
     NSLayoutAnchor(NSObject* item, NSLayoutAttribute attribute)
-        : item_(item), attribute_(attribute) {}
+        : item_(item)
+        , attribute_(attribute) {}
     NSObject* item() const { return item_; }
     NSLayoutAttribute attribute() const { return attribute_; }
 

@@ -55,12 +55,15 @@ UIImageRef UIImage::imageNamed(std::string_view name, const NSBundleRef& bundle)
     NSBundleRef in = bundle ? bundle : NSBundle::mainBundle();
     if (!in) return nullptr;
     std::string base(name);
-    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".png") == 0) base.resize(base.size() - 4);
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".png") == 0)
+        base.resize(base.size() - 4);
     // Best first: the screen's own scale, then sharper, then coarser.
     int screen = static_cast<int>(std::lround(UIScreen::mainScreen()->scale()));
     std::vector<int> order{screen};
-    for (int s = screen + 1; s <= 3; ++s) order.push_back(s);
-    for (int s = screen - 1; s >= 1; --s) order.push_back(s);
+    for (int s = screen + 1; s <= 3; ++s)
+        order.push_back(s);
+    for (int s = screen - 1; s >= 1; --s)
+        order.push_back(s);
     for (int s : order) {
         std::string file = s == 1 ? base : base + "@" + std::to_string(s) + "x";
         if (auto path = in->pathForResource(file, "png")) {

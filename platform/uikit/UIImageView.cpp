@@ -8,18 +8,30 @@ namespace {
 CALayerContentsGravity gravityFor(UIViewContentMode mode) {
     switch (mode) {
     case UIViewContentMode::scaleToFill:
-    case UIViewContentMode::redraw: return CALayerContentsGravity::resize;
-    case UIViewContentMode::scaleAspectFit: return CALayerContentsGravity::resizeAspect;
-    case UIViewContentMode::scaleAspectFill: return CALayerContentsGravity::resizeAspectFill;
-    case UIViewContentMode::center: return CALayerContentsGravity::center;
-    case UIViewContentMode::top: return CALayerContentsGravity::top;
-    case UIViewContentMode::bottom: return CALayerContentsGravity::bottom;
-    case UIViewContentMode::left: return CALayerContentsGravity::left;
-    case UIViewContentMode::right: return CALayerContentsGravity::right;
-    case UIViewContentMode::topLeft: return CALayerContentsGravity::topLeft;
-    case UIViewContentMode::topRight: return CALayerContentsGravity::topRight;
-    case UIViewContentMode::bottomLeft: return CALayerContentsGravity::bottomLeft;
-    case UIViewContentMode::bottomRight: return CALayerContentsGravity::bottomRight;
+    case UIViewContentMode::redraw:
+        return CALayerContentsGravity::resize;
+    case UIViewContentMode::scaleAspectFit:
+        return CALayerContentsGravity::resizeAspect;
+    case UIViewContentMode::scaleAspectFill:
+        return CALayerContentsGravity::resizeAspectFill;
+    case UIViewContentMode::center:
+        return CALayerContentsGravity::center;
+    case UIViewContentMode::top:
+        return CALayerContentsGravity::top;
+    case UIViewContentMode::bottom:
+        return CALayerContentsGravity::bottom;
+    case UIViewContentMode::left:
+        return CALayerContentsGravity::left;
+    case UIViewContentMode::right:
+        return CALayerContentsGravity::right;
+    case UIViewContentMode::topLeft:
+        return CALayerContentsGravity::topLeft;
+    case UIViewContentMode::topRight:
+        return CALayerContentsGravity::topRight;
+    case UIViewContentMode::bottomLeft:
+        return CALayerContentsGravity::bottomLeft;
+    case UIViewContentMode::bottomRight:
+        return CALayerContentsGravity::bottomRight;
     }
     return CALayerContentsGravity::resize;
 }
@@ -50,7 +62,9 @@ void UIImageView::setContentMode(UIViewContentMode mode) {
     updateContents();
 }
 
-void UIImageView::tintColorDidChange() { updateContents(); }
+void UIImageView::tintColorDidChange() {
+    updateContents();
+}
 
 void UIImageView::updateContents() {
     CALayer& l = layer();

@@ -127,12 +127,14 @@ bool UILabel::hasCustomDrawing() const {
 void UILabel::drawContent(void* context, CGRect bounds) {
     if (!hasCustomDrawing() || !context) return;
     auto* cr = static_cast<cairo_t*>(context);
-    UIColorRef color = enabled_ ? textColor_ : textColor_->colorWithAlphaComponent(0.5 * textColor_->alpha());
+    UIColorRef color =
+        enabled_ ? textColor_ : textColor_->colorWithAlphaComponent(0.5 * textColor_->alpha());
     UITextDefaults defaults{font_, color, alignment_, lineBreakMode_};
     UITextLayout layout(*attributedText_, bounds.size, numberOfLines_, defaults, lineBreakMode_);
     CGFloat height = std::min<CGFloat>(layout.size().height, bounds.size.height);
     // Text sits vertically centred in a taller label.
-    CGRect rect{{bounds.origin.x, bounds.origin.y + std::max(0.0, (bounds.size.height - height) / 2)},
-                {bounds.size.width, bounds.size.height}};
+    CGRect rect{
+        {bounds.origin.x, bounds.origin.y + std::max(0.0, (bounds.size.height - height) / 2)},
+        {bounds.size.width, bounds.size.height}};
     layout.draw(cr, rect);
 }

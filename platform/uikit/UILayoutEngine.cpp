@@ -27,33 +27,47 @@ struct Vars {
 Expression attributeExpression(const Vars& v, NSLayoutAttribute attribute) {
     switch (attribute) {
     case NSLayoutAttribute::left:
-    case NSLayoutAttribute::leading: return Expression(v.x);
+    case NSLayoutAttribute::leading:
+        return Expression(v.x);
     case NSLayoutAttribute::right:
-    case NSLayoutAttribute::trailing: return Expression(v.x) + Expression(v.w);
-    case NSLayoutAttribute::centerX: return Expression(v.x) + Expression(v.w, 0.5);
-    case NSLayoutAttribute::top: return Expression(v.y);
+    case NSLayoutAttribute::trailing:
+        return Expression(v.x) + Expression(v.w);
+    case NSLayoutAttribute::centerX:
+        return Expression(v.x) + Expression(v.w, 0.5);
+    case NSLayoutAttribute::top:
+        return Expression(v.y);
     // Baselines sit at the bottom edge: no component aligns text by baseline.
     case NSLayoutAttribute::bottom:
     case NSLayoutAttribute::lastBaseline:
-    case NSLayoutAttribute::firstBaseline: return Expression(v.y) + Expression(v.h);
-    case NSLayoutAttribute::centerY: return Expression(v.y) + Expression(v.h, 0.5);
-    case NSLayoutAttribute::width: return Expression(v.w);
-    case NSLayoutAttribute::height: return Expression(v.h);
-    case NSLayoutAttribute::notAnAttribute: break;
+    case NSLayoutAttribute::firstBaseline:
+        return Expression(v.y) + Expression(v.h);
+    case NSLayoutAttribute::centerY:
+        return Expression(v.y) + Expression(v.h, 0.5);
+    case NSLayoutAttribute::width:
+        return Expression(v.w);
+    case NSLayoutAttribute::height:
+        return Expression(v.h);
+    case NSLayoutAttribute::notAnAttribute:
+        break;
     }
     return Expression(0.0);
 }
 
 Relation relationOf(NSLayoutRelation relation) {
     switch (relation) {
-    case NSLayoutRelation::lessThanOrEqual: return Relation::lessOrEqual;
-    case NSLayoutRelation::greaterThanOrEqual: return Relation::greaterOrEqual;
-    case NSLayoutRelation::equal: break;
+    case NSLayoutRelation::lessThanOrEqual:
+        return Relation::lessOrEqual;
+    case NSLayoutRelation::greaterThanOrEqual:
+        return Relation::greaterOrEqual;
+    case NSLayoutRelation::equal:
+        break;
     }
     return Relation::equal;
 }
 
-double safe(double v) { return std::isfinite(v) ? v : 0; }
+double safe(double v) {
+    return std::isfinite(v) ? v : 0;
+}
 
 double priorityOf(UILayoutPriority p) {
     if (!std::isfinite(p)) return layout::strength::required;
@@ -77,7 +91,9 @@ CGRect untransformedFrame(const UIView& view) {
     return {{c.x - a.x * b.size.width, c.y - a.y * b.size.height}, b.size};
 }
 
-bool sizeEqual(CGFloat a, CGFloat b) { return std::abs(a - b) < 1e-9; }
+bool sizeEqual(CGFloat a, CGFloat b) {
+    return std::abs(a - b) < 1e-9;
+}
 
 // Required intrinsic sizes stay required: the bias only orders optional ones.
 double biased(UILayoutPriority p, double bias) {
@@ -165,7 +181,8 @@ struct LayoutEngine::Impl {
     }
 
     void unpin(Item& item) {
-        for (auto& c : item.pin) removeSolverConstraint(c);
+        for (auto& c : item.pin)
+            removeSolverConstraint(c);
         item.pinned = false;
         item.pinSuperview = nullptr;
     }
@@ -207,7 +224,8 @@ struct LayoutEngine::Impl {
         item.pin[1] = Constraint(y + constants[1], Relation::equal);
         item.pin[2] = Constraint(Expression(v.w) + constants[2], Relation::equal);
         item.pin[3] = Constraint(Expression(v.h) + constants[3], Relation::equal);
-        for (auto& c : item.pin) note(solver.addConstraint(c));
+        for (auto& c : item.pin)
+            note(solver.addConstraint(c));
         item.pinned = true;
         item.pinSuperview = superview;
         return true;
@@ -237,8 +255,8 @@ struct LayoutEngine::Impl {
         removeSolverConstraint(item.hug[axis]);
         removeSolverConstraint(item.resist[axis]);
         item.hug[axis] = Constraint(Expression(size) - value, Relation::lessOrEqual, hugging);
-        item.resist[axis] = Constraint(Expression(size) - value, Relation::greaterOrEqual,
-                                       resisting);
+        item.resist[axis] =
+            Constraint(Expression(size) - value, Relation::greaterOrEqual, resisting);
         solver.addConstraint(item.hug[axis]);
         solver.addConstraint(item.resist[axis]);
         item.hugPriority[axis] = hugging;
@@ -278,17 +296,23 @@ struct LayoutEngine::Impl {
                                      insets.top + insets.bottom};
         if (item.inseted) {
             if (insets == item.insets) return false;
-            for (int i = 0; i < 4; ++i) note(solver.setConstant(item.inset[i], constants[i]));
+            for (int i = 0; i < 4; ++i)
+                note(solver.setConstant(item.inset[i], constants[i]));
             item.insets = insets;
             return true;
         }
         const Vars& g = item.vars;
         const Vars& o = ensure(owner).vars;
-        item.inset[0] = Constraint(Expression(g.x) - Expression(o.x) + constants[0], Relation::equal);
-        item.inset[1] = Constraint(Expression(g.y) - Expression(o.y) + constants[1], Relation::equal);
-        item.inset[2] = Constraint(Expression(g.w) - Expression(o.w) + constants[2], Relation::equal);
-        item.inset[3] = Constraint(Expression(g.h) - Expression(o.h) + constants[3], Relation::equal);
-        for (auto& c : item.inset) note(solver.addConstraint(c));
+        item.inset[0] =
+            Constraint(Expression(g.x) - Expression(o.x) + constants[0], Relation::equal);
+        item.inset[1] =
+            Constraint(Expression(g.y) - Expression(o.y) + constants[1], Relation::equal);
+        item.inset[2] =
+            Constraint(Expression(g.w) - Expression(o.w) + constants[2], Relation::equal);
+        item.inset[3] =
+            Constraint(Expression(g.h) - Expression(o.h) + constants[3], Relation::equal);
+        for (auto& c : item.inset)
+            note(solver.addConstraint(c));
         item.inseted = true;
         item.insets = insets;
         return true;
@@ -299,7 +323,8 @@ struct LayoutEngine::Impl {
         bool changed = false;
         std::vector<Item*> all;
         all.reserve(items.size());
-        for (auto& [object, item] : items) all.push_back(item.get());
+        for (auto& [object, item] : items)
+            all.push_back(item.get());
         for (Item* item : all) {
             if (item->view) {
                 UIView& view = *item->view;
@@ -340,7 +365,8 @@ struct LayoutEngine::Impl {
     }
 
     static UIView* rootOf(UIView* view) {
-        while (view->superview()) view = view->superview();
+        while (view->superview())
+            view = view->superview();
         return view;
     }
 
@@ -357,8 +383,10 @@ struct LayoutEngine::Impl {
         // Outer views first, so that a view's layoutSubviews sees its final size.
         std::sort(views.begin(), views.end(), [](UIView* a, UIView* b) {
             int da = 0, db = 0;
-            for (UIView* v = a; v; v = v->superview()) ++da;
-            for (UIView* v = b; v; v = v->superview()) ++db;
+            for (UIView* v = a; v; v = v->superview())
+                ++da;
+            for (UIView* v = b; v; v = v->superview())
+                ++db;
             return da < db;
         });
         for (UIView* view : views) {
@@ -409,7 +437,8 @@ struct LayoutEngine::Impl {
     }
 };
 
-LayoutEngine::LayoutEngine() : impl_(std::make_unique<Impl>()) {}
+LayoutEngine::LayoutEngine()
+    : impl_(std::make_unique<Impl>()) {}
 
 LayoutEngine& LayoutEngine::shared() {
     // Never destroyed: views in static storage may outlive any ordinary static.
@@ -437,7 +466,9 @@ void LayoutEngine::activate(NSLayoutConstraint& constraint) {
     d.dirty = true;
 }
 
-void LayoutEngine::deactivate(NSLayoutConstraint& constraint) { impl_->deactivate(constraint); }
+void LayoutEngine::deactivate(NSLayoutConstraint& constraint) {
+    impl_->deactivate(constraint);
+}
 
 void LayoutEngine::constantChanged(NSLayoutConstraint& constraint) {
     auto it = impl_->active.find(&constraint);
@@ -499,7 +530,8 @@ void LayoutEngine::willRemoveFromSuperview(UIView& view) {
         NSObject* b = record.ref->secondItem();
         if (inside(a) != inside(b)) leaving.push_back(record.ref);
     }
-    for (auto& c : leaving) c->setActive(false);
+    for (auto& c : leaving)
+        c->setActive(false);
 }
 
 void LayoutEngine::intrinsicSizeInvalidated(UIView& view) {
@@ -509,14 +541,16 @@ void LayoutEngine::intrinsicSizeInvalidated(UIView& view) {
     }
 }
 
-void LayoutEngine::huggingChanged(UIView& view) { intrinsicSizeInvalidated(view); }
+void LayoutEngine::huggingChanged(UIView& view) {
+    intrinsicSizeInvalidated(view);
+}
 
 void LayoutEngine::itemDestroyed(NSObject* object) {
     auto& d = *impl_;
     Item* item = d.find(object);
     if (!item) return;
-    for (NSLayoutConstraint* c : std::vector<NSLayoutConstraint*>(item->constraints.begin(),
-                                                                  item->constraints.end())) {
+    for (NSLayoutConstraint* c :
+         std::vector<NSLayoutConstraint*>(item->constraints.begin(), item->constraints.end())) {
         auto it = d.active.find(c);
         if (it == d.active.end()) continue;
         NSLayoutConstraintRef keep = it->second.ref;
@@ -524,12 +558,14 @@ void LayoutEngine::itemDestroyed(NSObject* object) {
     }
     d.unpin(*item);
     d.dropIntrinsic(*item);
-    for (auto& c : item->inset) d.removeSolverConstraint(c);
+    for (auto& c : item->inset)
+        d.removeSolverConstraint(c);
     // Items pinned or inset against this one re-pin at the next sync.
     for (auto& [o, other] : d.items) {
         if (other->pinSuperview == object) d.unpin(*other);
         if (other->guide && other->guide->owningView() == object) {
-            for (auto& c : other->inset) d.removeSolverConstraint(c);
+            for (auto& c : other->inset)
+                d.removeSolverConstraint(c);
             other->inseted = false;
         }
     }
@@ -537,9 +573,13 @@ void LayoutEngine::itemDestroyed(NSObject* object) {
     d.dirty = true;
 }
 
-bool LayoutEngine::isInLayoutPass() const { return impl_->inPass; }
+bool LayoutEngine::isInLayoutPass() const {
+    return impl_->inPass;
+}
 
-bool LayoutEngine::needsSolve() const { return impl_->dirty; }
+bool LayoutEngine::needsSolve() const {
+    return impl_->dirty;
+}
 
 void LayoutEngine::layoutTree(UIView& view) {
     auto& d = *impl_;
@@ -580,14 +620,16 @@ CGSize LayoutEngine::fittingSize(UIView& view, CGSize target, UILayoutPriority h
         UIView* v = stack.back();
         stack.pop_back();
         subtree.push_back(v);
-        for (auto& s : v->subviews()) stack.push_back(s.get());
+        for (auto& s : v->subviews())
+            stack.push_back(s.get());
     }
     auto varsOf = [&](const NSObject* object) -> Vars& {
         auto it = vars.find(object);
         if (it == vars.end()) it = vars.emplace(object, Vars{}).first;
         return it->second;
     };
-    for (UIView* v : subtree) varsOf(v);
+    for (UIView* v : subtree)
+        varsOf(v);
     auto inSubtree = [&](NSObject* object) -> bool {
         if (!object) return true;
         if (auto v = dynamic_cast<UIView*>(object)) return v->isDescendantOfView(&view);
@@ -613,12 +655,11 @@ CGSize LayoutEngine::fittingSize(UIView& view, CGSize target, UILayoutPriority h
                 if (value == UIViewNoIntrinsicMetric || !std::isfinite(value)) continue;
                 auto ax = static_cast<UILayoutConstraintAxis>(axis);
                 Expression e(axis == 0 ? own.w : own.h);
+                solver.addConstraint(Constraint(e - value, Relation::lessOrEqual,
+                                                priorityOf(v->contentHuggingPriorityForAxis(ax))));
                 solver.addConstraint(
-                    Constraint(e - value, Relation::lessOrEqual,
-                               priorityOf(v->contentHuggingPriorityForAxis(ax))));
-                solver.addConstraint(Constraint(
-                    e - value, Relation::greaterOrEqual,
-                    priorityOf(v->contentCompressionResistancePriorityForAxis(ax))));
+                    Constraint(e - value, Relation::greaterOrEqual,
+                               priorityOf(v->contentCompressionResistancePriorityForAxis(ax))));
             }
         }
         std::vector<const NSObject*> owned{v};
@@ -645,8 +686,8 @@ CGSize LayoutEngine::fittingSize(UIView& view, CGSize target, UILayoutPriority h
                     solver.addConstraint(Expression(gv.h) - Expression(ov.h) ==
                                          -(in.top + in.bottom));
                 }
-                solver.addConstraint(buildConstraint(*c, a ? &varsOf(a) : nullptr,
-                                                     b ? &varsOf(b) : nullptr));
+                solver.addConstraint(
+                    buildConstraint(*c, a ? &varsOf(a) : nullptr, b ? &varsOf(b) : nullptr));
             }
         }
     }
@@ -660,8 +701,8 @@ CGSize LayoutEngine::fittingSize(UIView& view, CGSize target, UILayoutPriority h
                 NSObject* a = c->firstItem();
                 NSObject* b = c->secondItem();
                 if (!inSubtree(a) || !inSubtree(b)) continue;
-                solver.addConstraint(buildConstraint(*c, a ? &varsOf(a) : nullptr,
-                                                     b ? &varsOf(b) : nullptr));
+                solver.addConstraint(
+                    buildConstraint(*c, a ? &varsOf(a) : nullptr, b ? &varsOf(b) : nullptr));
             }
         }
     }
@@ -698,11 +739,9 @@ CGRect LayoutEngine::guideFrame(const UILayoutGuide& guide) const {
     if (!item || !owner) {
         if (!owner) return CGRectZero;
         CGRect b = owner->bounds();
-        UIEdgeInsets in = guide.kind() == UILayoutGuide::Kind::safeArea
-                              ? owner->safeAreaInsets()
-                              : guide.kind() == UILayoutGuide::Kind::margins
-                                    ? owner->layoutMargins()
-                                    : UIEdgeInsetsZero;
+        UIEdgeInsets in = guide.kind() == UILayoutGuide::Kind::safeArea  ? owner->safeAreaInsets()
+                          : guide.kind() == UILayoutGuide::Kind::margins ? owner->layoutMargins()
+                                                                         : UIEdgeInsetsZero;
         return UIEdgeInsetsInsetRect({CGPointZero, b.size}, in);
     }
     Item* o = impl_->find(owner);
@@ -711,7 +750,8 @@ CGRect LayoutEngine::guideFrame(const UILayoutGuide& guide) const {
             {item->vars.w.value(), item->vars.h.value()}};
 }
 
-std::vector<NSLayoutConstraintRef> LayoutEngine::constraintsInvolving(const NSObject* object) const {
+std::vector<NSLayoutConstraintRef>
+LayoutEngine::constraintsInvolving(const NSObject* object) const {
     std::vector<NSLayoutConstraintRef> out;
     Item* item = impl_->find(object);
     if (!item) return out;

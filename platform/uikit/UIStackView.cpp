@@ -11,7 +11,8 @@ NS_DEFINE_CLASS(UIStackView, [](NSClass& c) {
 
 std::shared_ptr<UIStackView> UIStackView::makeWithArrangedSubviews(std::vector<UIViewRef> views) {
     auto stack = makeWithFrame<UIStackView>();
-    for (auto& view : views) stack->addArrangedSubview(view);
+    for (auto& view : views)
+        stack->addArrangedSubview(view);
     return stack;
 }
 
@@ -181,7 +182,8 @@ void UIStackView::rebuild() {
                    ? make(visible[i + 1], start, ge, visible[i], end, 1, spacing_, required)
                    : make(visible[i + 1], start, eq, visible[i], end, 1, spacing_, required);
     };
-    for (std::size_t i = 0; i + 1 < visible.size(); ++i) gap(i);
+    for (std::size_t i = 0; i + 1 < visible.size(); ++i)
+        gap(i);
 
     const std::size_t n = visible.size();
     switch (distribution_) {

@@ -3,11 +3,21 @@
 #include "platform/uikit/UIView.h"
 
 enum class UIStackViewDistribution {
-    fill = 0, fillEqually = 1, fillProportionally = 2, equalSpacing = 3, equalCentering = 4,
+    fill = 0,
+    fillEqually = 1,
+    fillProportionally = 2,
+    equalSpacing = 3,
+    equalCentering = 4,
 };
 
 enum class UIStackViewAlignment {
-    fill = 0, leading = 1, top = 1, firstBaseline = 2, center = 3, trailing = 4, bottom = 4,
+    fill = 0,
+    leading = 1,
+    top = 1,
+    firstBaseline = 2,
+    center = 3,
+    trailing = 4,
+    bottom = 4,
     lastBaseline = 5,
 };
 

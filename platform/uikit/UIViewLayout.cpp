@@ -43,7 +43,8 @@ const UIView* nearestCommonAncestor(const UIView* a, const UIView* b) {
 
 void collect(const UIView& view, std::vector<const UIView*>& out) {
     out.push_back(&view);
-    for (auto& subview : view.subviews()) collect(*subview, out);
+    for (auto& subview : view.subviews())
+        collect(*subview, out);
 }
 
 } // namespace
@@ -55,8 +56,8 @@ std::vector<NSLayoutConstraintRef> UIView::constraints() const {
     std::vector<NSLayoutConstraintRef> held;
     auto consider = [&](const NSObject* item) {
         for (auto& c : engine.constraintsInvolving(item)) {
-            const UIView* owner = nearestCommonAncestor(viewOf(c->firstItem()),
-                                                        viewOf(c->secondItem()));
+            const UIView* owner =
+                nearestCommonAncestor(viewOf(c->firstItem()), viewOf(c->secondItem()));
             if (owner == this && std::find(held.begin(), held.end(), c) == held.end())
                 held.push_back(c);
         }
@@ -123,11 +124,12 @@ CGSize UIView::systemLayoutSizeFittingSize(CGSize target) {
 CGSize UIView::systemLayoutSizeFittingSize(CGSize target, UILayoutPriority horizontal,
                                            UILayoutPriority vertical) {
     updateConstraintsIfNeeded();
-    return pelmora::detail::LayoutEngine::shared().fittingSize(*this, target, horizontal,
-                                                               vertical);
+    return pelmora::detail::LayoutEngine::shared().fittingSize(*this, target, horizontal, vertical);
 }
 
-UILayoutGuide::~UILayoutGuide() { pelmora::detail::LayoutEngine::shared().itemDestroyed(this); }
+UILayoutGuide::~UILayoutGuide() {
+    pelmora::detail::LayoutEngine::shared().itemDestroyed(this);
+}
 
 void UIView::detachGuides() {
     // A guide held elsewhere must not point at a dead view.

@@ -181,7 +181,8 @@ TEST(StackViewExtensions, RemoveAllArrangedSubViewsEmptiesTheStackAndTheTree) {
     removeAllArrangedSubViews(*stack);
     EXPECT_TRUE(stack->arrangedSubviews().empty());
     EXPECT_TRUE(stack->subviews().empty());
-    for (auto& view : views) EXPECT_EQ(view->superview(), nullptr);
+    for (auto& view : views)
+        EXPECT_EQ(view->superview(), nullptr);
     removeAllArrangedSubViews(*stack); // an empty stack stays as it is
     EXPECT_TRUE(stack->subviews().empty());
 }

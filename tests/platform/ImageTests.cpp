@@ -1,9 +1,8 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScreen.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 NSBundleRef builtBundle() {
@@ -28,8 +27,8 @@ TEST(Image, NamedImagesComeAtTheScreensScaleWithASizeInPoints) {
     screen->reset();
     EXPECT_EQ(UIImage::imageNamed("ic_pelmora", bundle)->size(), CGSizeMake(129, 36));
     EXPECT_EQ(UIImage::imageNamed("ic_close.png", bundle)->size(), CGSizeMake(24, 24));
-    for (const char* name : {"ic_missing", "", "../PelmoraDesignSystem.bundle/ic_close",
-                             "images/ic_close"}) {
+    for (const char* name :
+         {"ic_missing", "", "../PelmoraDesignSystem.bundle/ic_close", "images/ic_close"}) {
         EXPECT_EQ(UIImage::imageNamed(name, bundle), nullptr) << name;
     }
 }

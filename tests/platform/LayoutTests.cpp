@@ -3,9 +3,8 @@
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -50,7 +49,9 @@ public:
     int layouts = 0;
 };
 
-UIViewRef container(CGFloat w, CGFloat h) { return UIView::makeWithFrame(CGRectMake(0, 0, w, h)); }
+UIViewRef container(CGFloat w, CGFloat h) {
+    return UIView::makeWithFrame(CGRectMake(0, 0, w, h));
+}
 
 UIViewRef constrained() {
     auto v = UIView::makeWithFrame();
@@ -277,8 +278,7 @@ TEST(Layout, FittingSizeOfASubtree) {
     auto root = container(390, 800);
     root->addSubview(box);
     pinEdges(*box, *root);
-    EXPECT_EQ(box->systemLayoutSizeFittingSize(UILayoutFittingCompressedSize),
-              CGSizeMake(120, 74));
+    EXPECT_EQ(box->systemLayoutSizeFittingSize(UILayoutFittingCompressedSize), CGSizeMake(120, 74));
 }
 
 // Stack views.
@@ -302,7 +302,8 @@ struct StackFixture {
         root->addSubview(stack);
         stack->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor())->setActive(true);
         stack->topAnchor().constraintEqualToAnchor(root->topAnchor())->setActive(true);
-        if (bounds.width > 0) stack->widthAnchor().constraintEqualToConstant(bounds.width)->setActive(true);
+        if (bounds.width > 0)
+            stack->widthAnchor().constraintEqualToConstant(bounds.width)->setActive(true);
         if (bounds.height > 0)
             stack->heightAnchor().constraintEqualToConstant(bounds.height)->setActive(true);
     }
@@ -336,7 +337,8 @@ TEST(StackView, DistributionsAlongTheAxis) {
         f.stack->setSpacing(c.spacing);
         for (std::size_t i = 0; i < 3; ++i) {
             EXPECT_NEAR(f.frame(i).origin.x, c.x[i], 0.34) << int(c.distribution) << " view " << i;
-            EXPECT_NEAR(f.frame(i).size.width, c.w[i], 0.34) << int(c.distribution) << " view " << i;
+            EXPECT_NEAR(f.frame(i).size.width, c.w[i], 0.34)
+                << int(c.distribution) << " view " << i;
         }
     }
 }
@@ -344,7 +346,10 @@ TEST(StackView, DistributionsAlongTheAxis) {
 TEST(StackView, AlignmentsAcrossTheAxis) {
     using A = UIStackViewAlignment;
     const std::tuple<A, CGFloat, CGFloat> cases[] = {
-        {A::fill, 0, 100}, {A::leading, 0, 20}, {A::center, 40, 20}, {A::trailing, 80, 20},
+        {A::fill, 0, 100},
+        {A::leading, 0, 20},
+        {A::center, 40, 20},
+        {A::trailing, 80, 20},
     };
     for (auto [alignment, y, h] : cases) {
         StackFixture f(UILayoutConstraintAxis::horizontal, {{40, 20}, {60, 50}}, {300, 100});
