@@ -9,6 +9,7 @@ namespace gallery {
 std::vector<Page> allPages() {
     std::vector<Page> pages;
     addFoundationPages(pages);
+    addControlPages(pages);
     return pages;
 }
 

@@ -25,6 +25,7 @@ std::vector<Page> allPages();
 
 // Pages by subsystem.
 void addFoundationPages(std::vector<Page>& pages);
+void addControlPages(std::vector<Page>& pages);
 
 // Small builders shared by the pages.
 std::shared_ptr<UILabel> caption(const std::string& text, CGFloat size = 12);

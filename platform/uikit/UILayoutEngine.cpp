@@ -181,10 +181,13 @@ struct LayoutEngine::Impl {
     }
 
     void unpin(Item& item) {
+        if (!item.pinned) return;
         for (auto& c : item.pin)
             removeSolverConstraint(c);
         item.pinned = false;
         item.pinSuperview = nullptr;
+        // A constraint that only conflicted with the frame may hold now.
+        retryBroken();
     }
 
     void dropIntrinsic(Item& item) {
@@ -503,6 +506,8 @@ void LayoutEngine::translatesChanged(UIView& view) {
     // A view handed to the engine takes part even before anything constrains it, so that its
     // intrinsic size applies.
     Item& item = impl_->ensure(&view);
+    // Let go of the frame at once, so that constraints activated right after this hold.
+    if (!view.translatesAutoresizingMaskIntoConstraints()) impl_->unpin(item);
     item.intrinsicDirty = true;
     impl_->dirty = true;
 }

@@ -410,3 +410,19 @@ TEST(StackView, NestedStacksAndArrangementChanges) {
     root->layoutIfNeeded();
     EXPECT_EQ(rows[0]->arrangedSubviews()[1]->frame().origin.x, 18);
 }
+
+TEST(Layout, HandingAPinnedViewToTheEngineReleasesItsFrameAtOnce) {
+    auto root = container(300, 300);
+    auto v = UIView::makeWithFrame(CGRectMake(10, 10, 50, 50));
+    root->addSubview(v);
+    v->widthAnchor().constraintEqualToConstant(50)->setActive(true); // pins v to its frame
+    root->layoutIfNeeded();
+    v->setTranslatesAutoresizingMaskIntoConstraints(false);
+    auto left = v->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor(), 100);
+    NSLayoutConstraint::activateConstraints(
+        {left, v->topAnchor().constraintEqualToAnchor(root->topAnchor()),
+         v->heightAnchor().constraintEqualToConstant(20)});
+    root->layoutIfNeeded();
+    EXPECT_FALSE(left->isBroken());
+    EXPECT_EQ(v->frame(), CGRectMake(100, 0, 50, 20));
+}
