@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     }
     std::ios::sync_with_stdio(false);
     pelmora::layout::Solver solver;
-    pelmora::layout::TextResult result = pelmora::layout::runLayoutText(std::cin, solver, std::cout);
+    pelmora::layout::TextResult result =
+        pelmora::layout::runLayoutText(std::cin, solver, std::cout);
     std::cout.flush();
     for (const auto& [line, what] : result.warnings)
         std::cerr << "layout-solve: line " << line << ": warning: " << what << '\n';

@@ -20,7 +20,9 @@ inline constexpr double medium = 500;
 inline constexpr double weak = 250;
 inline constexpr double lowest = 1;
 /// NaN fails both comparisons, so it is refused too.
-constexpr bool isValid(double priority) { return priority >= lowest && priority <= required; }
+constexpr bool isValid(double priority) {
+    return priority >= lowest && priority <= required;
+}
 } // namespace strength
 
 namespace detail {
@@ -62,11 +64,13 @@ struct Term {
 class Expression {
 public:
     Expression() = default;
-    Expression(double constant) : constant_(constant) {}
+    Expression(double constant)
+        : constant_(constant) {}
     Expression(const Variable& variable, double coefficient = 1)
         : terms_{Term{variable, coefficient}} {}
     Expression(std::vector<Term> terms, double constant)
-        : terms_(std::move(terms)), constant_(constant) {}
+        : terms_(std::move(terms))
+        , constant_(constant) {}
 
     const std::vector<Term>& terms() const { return terms_; }
     double constant() const { return constant_; }
@@ -133,8 +137,7 @@ Constraint operator|(const Constraint& constraint, double priority);
 
 } // namespace pelmora::layout
 
-template <>
-struct std::hash<pelmora::layout::Constraint> {
+template <> struct std::hash<pelmora::layout::Constraint> {
     std::size_t operator()(const pelmora::layout::Constraint& c) const {
         return std::hash<const void*>()(c.id());
     }

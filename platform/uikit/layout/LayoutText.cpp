@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <istream>
 #include <map>
-#include <optional>
 #include <ostream>
 #include <string_view>
 #include <unordered_map>
@@ -30,7 +29,10 @@ struct Failure {
 // Splits one line (comment already cut) into tokens on demand.
 class Lexer {
 public:
-    explicit Lexer(std::string_view text) : text_(text) { advance(); }
+    explicit Lexer(std::string_view text)
+        : text_(text) {
+        advance();
+    }
 
     const Token& peek() const { return current_; }
     Token take() {
@@ -52,8 +54,8 @@ private:
             current_ = Token{kind, text_.substr(start, 1)};
         };
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
-            while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) ||
-                                           text_[pos_] == '_'))
+            while (pos_ < text_.size() &&
+                   (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
                 ++pos_;
             current_ = Token{Tok::name, text_.substr(start, pos_ - start)};
         } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
@@ -68,13 +70,27 @@ private:
             }
         } else {
             switch (c) {
-            case '+': single(Tok::plus); break;
-            case '-': single(Tok::minus); break;
-            case '*': single(Tok::star); break;
-            case '(': single(Tok::lparen); break;
-            case ')': single(Tok::rparen); break;
-            case '|': single(Tok::bar); break;
-            default: single(Tok::bad); break;
+            case '+':
+                single(Tok::plus);
+                break;
+            case '-':
+                single(Tok::minus);
+                break;
+            case '*':
+                single(Tok::star);
+                break;
+            case '(':
+                single(Tok::lparen);
+                break;
+            case ')':
+                single(Tok::rparen);
+                break;
+            case '|':
+                single(Tok::bar);
+                break;
+            default:
+                single(Tok::bad);
+                break;
             }
         }
     }
@@ -107,8 +123,8 @@ private:
         std::string_view text = text_.substr(start, pos_ - start);
         current_ = Token{good ? Tok::number : Tok::bad, text};
         if (good) {
-            auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(),
-                                             current_.number);
+            auto [ptr, ec] =
+                std::from_chars(text.data(), text.data() + text.size(), current_.number);
             if (ec != std::errc() || !std::isfinite(current_.number)) current_.kind = Tok::bad;
         }
     }
@@ -118,7 +134,9 @@ private:
     Token current_;
 };
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
 
 std::string describeToken(const Token& t) {
     return t.kind == Tok::end ? std::string("end of line") : quoted(t.text);
@@ -191,7 +209,8 @@ struct Script {
             double sign = lex.take().kind == Tok::plus ? 1 : -1;
             Linear rhs = term(lex);
             sum.constant += sign * rhs.constant;
-            for (auto [v, c] : rhs.coeffs) sum.coeffs[v] += sign * c;
+            for (auto [v, c] : rhs.coeffs)
+                sum.coeffs[v] += sign * c;
         }
         return sum;
     }
@@ -207,7 +226,8 @@ struct Script {
             if (product.isConstant()) std::swap(product, rhs);
             double k = rhs.constant;
             product.constant *= k;
-            for (auto& [v, c] : product.coeffs) c *= k;
+            for (auto& [v, c] : product.coeffs)
+                c *= k;
         }
         return product;
     }
@@ -218,23 +238,30 @@ struct Script {
             Linear value = unary(lex);
             if (negative) {
                 value.constant = -value.constant;
-                for (auto& [v, c] : value.coeffs) c = -c;
+                for (auto& [v, c] : value.coeffs)
+                    c = -c;
             }
             return value;
         }
         Token t = lex.take();
         Linear value;
         switch (t.kind) {
-        case Tok::number: value.constant = t.number; return value;
-        case Tok::name: value.coeffs[variable(t)] = 1; return value;
+        case Tok::number:
+            value.constant = t.number;
+            return value;
+        case Tok::name:
+            value.coeffs[variable(t)] = 1;
+            return value;
         case Tok::lparen:
             value = expression(lex);
             if (lex.peek().kind != Tok::rparen)
                 throw Failure{"expected ')', found " + describeToken(lex.peek())};
             lex.take();
             return value;
-        case Tok::end: throw Failure{"missing operand at end of line"};
-        default: throw Failure{"unexpected " + describeToken(t)};
+        case Tok::end:
+            throw Failure{"missing operand at end of line"};
+        default:
+            throw Failure{"unexpected " + describeToken(t)};
         }
     }
 
@@ -249,7 +276,8 @@ struct Script {
         if (lex.peek().kind == Tok::end) throw Failure{"'var' needs at least one name"};
         while (lex.peek().kind != Tok::end) {
             Token t = lex.take();
-            if (t.kind != Tok::name) throw Failure{"expected a variable name, found " + quoted(t.text)};
+            if (t.kind != Tok::name)
+                throw Failure{"expected a variable name, found " + quoted(t.text)};
             if (t.text == "var" || t.text == "edit" || t.text == "suggest" || t.text == "solve")
                 throw Failure{quoted(t.text) + " is a reserved word"};
             std::string name(t.text);
@@ -266,8 +294,7 @@ struct Script {
         double priority = strength::strong;
         if (lex.peek().kind != Tok::end) priority = strengthOf(lex);
         expectEnd(lex);
-        if (priority >= strength::required)
-            throw Failure{"an edit variable cannot be required"};
+        if (priority >= strength::required) throw Failure{"an edit variable cannot be required"};
         if (solver.addEditVariable(v, priority) == Status::duplicateEditVariable)
             throw Failure{quoted(t.text) + " is already an edit variable"};
     }
@@ -295,10 +322,17 @@ struct Script {
         Token rel = lex.take();
         Relation relation;
         switch (rel.kind) {
-        case Tok::eq: relation = Relation::equal; break;
-        case Tok::le: relation = Relation::lessOrEqual; break;
-        case Tok::ge: relation = Relation::greaterOrEqual; break;
-        default: throw Failure{"expected '==', '<=' or '>=', found " + describeToken(rel)};
+        case Tok::eq:
+            relation = Relation::equal;
+            break;
+        case Tok::le:
+            relation = Relation::lessOrEqual;
+            break;
+        case Tok::ge:
+            relation = Relation::greaterOrEqual;
+            break;
+        default:
+            throw Failure{"expected '==', '<=' or '>=', found " + describeToken(rel)};
         }
         Linear rhs = expression(lex);
         double priority = strength::required;
@@ -308,9 +342,11 @@ struct Script {
         }
         expectEnd(lex);
         rhs.constant = -rhs.constant;
-        for (auto& [v, c] : rhs.coeffs) c = -c;
+        for (auto& [v, c] : rhs.coeffs)
+            c = -c;
         lhs.constant += rhs.constant;
-        for (auto [v, c] : rhs.coeffs) lhs.coeffs[v] += c;
+        for (auto [v, c] : rhs.coeffs)
+            lhs.coeffs[v] += c;
         Constraint c(toExpression(lhs), relation, priority);
         if (solver.addConstraint(c) == Status::unsatisfiable)
             result.warnings.emplace_back(line,

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -41,20 +40,38 @@ constexpr double kArtificialLevel = 1e9;
 // Tolerance for ties in ratio tests (Bland's rule breaks ties by symbol, against cycling).
 constexpr double kTie = 1e-12;
 
-inline bool nearZero(double v) { return v < kEpsilon && v > -kEpsilon; }
+// Objective coefficients are sums of products of O(1) numbers: dust left by cancellation at a
+// high level must not mask a real negative cost at a lower one, so they get a coarser zero.
+constexpr double kCostEpsilon = 1e-6;
+
+inline bool nearZero(double v) {
+    return v < kEpsilon && v > -kEpsilon;
+}
+inline bool costZero(double v) {
+    return v < kCostEpsilon && v > -kCostEpsilon;
+}
 } // namespace
 
 const char* describe(Status status) {
     switch (status) {
-    case Status::ok: return "ok";
-    case Status::unsatisfiable: return "required constraint cannot be satisfied";
-    case Status::duplicateConstraint: return "constraint already added";
-    case Status::unknownConstraint: return "unknown constraint";
-    case Status::duplicateEditVariable: return "edit variable already added";
-    case Status::unknownEditVariable: return "unknown edit variable";
-    case Status::invalidStrength: return "invalid strength";
-    case Status::invalidValue: return "value is not finite";
-    case Status::nullConstraint: return "empty constraint handle";
+    case Status::ok:
+        return "ok";
+    case Status::unsatisfiable:
+        return "required constraint cannot be satisfied";
+    case Status::duplicateConstraint:
+        return "constraint already added";
+    case Status::unknownConstraint:
+        return "unknown constraint";
+    case Status::duplicateEditVariable:
+        return "edit variable already added";
+    case Status::unknownEditVariable:
+        return "unknown edit variable";
+    case Status::invalidStrength:
+        return "invalid strength";
+    case Status::invalidValue:
+        return "value is not finite";
+    case Status::nullConstraint:
+        return "empty constraint handle";
     }
     return "unknown status";
 }
@@ -76,14 +93,16 @@ struct Solver::Impl {
         double level;
         double coeff;
     };
+    // What reading values touches comes first, in one cache line with the column.
     struct SymbolInfo {
-        std::vector<std::uint32_t> column; // the rows that hold the symbol
-        std::vector<Level> cost;           // objective coefficient per level, highest first
-        std::uint32_t row = kNone;         // the row where it is basic
-        std::uint32_t evalVisit = 0, evalDone = 0, expandVisit = 0, accStamp = 0;
-        double value = 0, acc = 0, kappa = 0;
+        std::uint32_t row = kNone; // the row where it is basic
         Kind kind = Kind::external;
         bool live = false, inHeap = false, dirty = false, artificial = false;
+        double value = 0;
+        std::vector<std::uint32_t> column; // the rows that hold the symbol
+        std::vector<Level> cost;           // objective coefficient per level, highest first
+        std::uint32_t evalVisit = 0, evalDone = 0, expandVisit = 0, accStamp = 0;
+        double acc = 0, kappa = 0;
     };
     // A row under construction: 0 = constant + Σ a·s.
     struct Linear {
@@ -115,6 +134,7 @@ struct Solver::Impl {
     std::unordered_map<const void*, Record> records;
     std::unordered_map<const void*, Constraint> edits;
     std::uint64_t nextSeq = 1;
+    std::size_t brokenCount = 0;
 
     std::vector<Sym> heap; // candidates to enter: restricted symbols with negative cost
     std::vector<Sym> dirty;
@@ -122,6 +142,10 @@ struct Solver::Impl {
     std::vector<Sym> artificialTouched;
     bool artificialPhase = false;
     bool dummyViolated = false;
+    // Definitions in dependency order, for reading every value in one pass; rebuilt after
+    // any definition changes shape.
+    std::vector<Sym> definitionOrder;
+    bool definitionOrderValid = false;
     std::uint32_t evalEpoch = 0, expandEpoch = 0, accEpoch = 0;
 
     // Scratch buffers, kept to avoid allocating in the hot paths.
@@ -179,7 +203,9 @@ struct Solver::Impl {
 
     void dropRow(std::uint32_t r) {
         Row& row = rows[r];
-        for (const Cell& t : row.terms) columnErase(t.sym, t.colPos);
+        if (!isRestricted(row.basic)) definitionOrderValid = false;
+        for (const Cell& t : row.terms)
+            columnErase(t.sym, t.colPos);
         row.terms.clear();
         syms[row.basic].row = kNone;
         row.basic = kNone;
@@ -233,6 +259,7 @@ struct Solver::Impl {
     // rows[r] holds s; s is basic in rows[from], which is canonical. Replaces s by its row.
     void substitute(std::uint32_t r, Sym s, std::uint32_t from) {
         Row& row = rows[r];
+        if (!isRestricted(row.basic)) definitionOrderValid = false;
         const Row& src = rows[from];
         std::size_t at = findTerm(r, s);
         double a = row.terms[at].coeff;
@@ -279,6 +306,7 @@ struct Solver::Impl {
             if (!nearZero(v)) row.terms.push_back(Cell{s, columnInsert(s, r), v});
         }
         syms[subject].row = r;
+        if (!isRestricted(subject)) definitionOrderValid = false;
         return r;
     }
 
@@ -306,11 +334,11 @@ struct Solver::Impl {
                 mergedLevels.push_back(c[i++]);
             } else if (i == c.size() || w[j].level > c[i].level) {
                 double v = k * w[j].coeff;
-                if (!nearZero(v)) mergedLevels.push_back(Level{w[j].level, v});
+                if (!costZero(v)) mergedLevels.push_back(Level{w[j].level, v});
                 ++j;
             } else {
                 double v = c[i].coeff + k * w[j].coeff;
-                if (!nearZero(v)) mergedLevels.push_back(Level{c[i].level, v});
+                if (!costZero(v)) mergedLevels.push_back(Level{c[i].level, v});
                 ++i;
                 ++j;
             }
@@ -325,8 +353,8 @@ struct Solver::Impl {
                                    [](const Level& l, double v) { return l.level > v; });
         if (it != c.end() && it->level == level) {
             it->coeff += k;
-            if (nearZero(it->coeff)) c.erase(it);
-        } else if (!nearZero(k)) {
+            if (costZero(it->coeff)) c.erase(it);
+        } else if (!costZero(k)) {
             c.insert(it, Level{level, k});
         }
         markDirty(t);
@@ -338,7 +366,8 @@ struct Solver::Impl {
         levelCopy.swap(syms[s].cost);
         syms[s].cost.clear();
         const Row& row = rows[syms[s].row];
-        for (const Cell& t : row.terms) addCost(t.sym, levelCopy, t.coeff);
+        for (const Cell& t : row.terms)
+            addCost(t.sym, levelCopy, t.coeff);
         levelCopy.clear();
     }
 
@@ -346,7 +375,8 @@ struct Solver::Impl {
     void errorCost(Sym e, double level, double k) {
         if (isBasic(e)) {
             const Row& row = rows[syms[e].row];
-            for (const Cell& t : row.terms) addCostLevel(t.sym, level, k * t.coeff);
+            for (const Cell& t : row.terms)
+                addCostLevel(t.sym, level, k * t.coeff);
         } else {
             addCostLevel(e, level, k);
         }
@@ -408,7 +438,7 @@ struct Solver::Impl {
             if (v1 < v2 - tol) return true;
             if (v1 > v2 + tol) return false;
         }
-        return s1 < s2;
+        return preferPivot(a1, s1, a2, s2);
     }
 
     // ---- pivoting -----------------------------------------------------------------------
@@ -426,6 +456,7 @@ struct Solver::Impl {
     // e enters, the basic symbol of row r leaves.
     void pivot(Sym e, std::uint32_t r) {
         Sym b = rows[r].basic;
+        if (!isRestricted(b) || !isRestricted(e)) definitionOrderValid = false;
         {
             std::size_t i = findTerm(r, e);
             Row& row = rows[r];
@@ -434,7 +465,8 @@ struct Solver::Impl {
             row.terms.erase(row.terms.begin() + std::ptrdiff_t(i));
             double inv = -1.0 / a;
             row.constant *= inv;
-            for (Cell& t : row.terms) t.coeff *= inv;
+            for (Cell& t : row.terms)
+                t.coeff *= inv;
             insertTerm(r, b, 1.0 / a);
             rows[r].basic = e;
         }
@@ -451,6 +483,14 @@ struct Solver::Impl {
         substituteCost(e);
     }
 
+    // Among tied rows: Bland's lowest symbol, unless one pivot is much larger than the other
+    // (a small pivot amplifies rounding).
+    static bool preferPivot(double size, Sym sym, double bestSize, Sym bestSym) {
+        if (size > 10 * bestSize) return true;
+        if (bestSize > 10 * size) return false;
+        return sym < bestSym;
+    }
+
     std::size_t iterationLimit() const { return 64 * (rows.size() + syms.size()) + 1024; }
 
     // Primal simplex on the lexicographic objective.
@@ -460,7 +500,7 @@ struct Solver::Impl {
             Sym e = nextEntering();
             if (e == kNone) return true;
             std::uint32_t best = kNone;
-            double bestRatio = 0;
+            double bestRatio = 0, bestSize = 0;
             Sym bestBasic = kNone;
             for (std::uint32_t r : syms[e].column) {
                 const Row& row = rows[r];
@@ -469,10 +509,12 @@ struct Solver::Impl {
                 if (a >= 0) continue;
                 double ratio = std::max(0.0, -row.constant / a);
                 if (best == kNone || ratio < bestRatio - kTie ||
-                    (ratio <= bestRatio + kTie && row.basic < bestBasic)) {
+                    (ratio <= bestRatio + kTie &&
+                     preferPivot(-a, row.basic, bestSize, bestBasic))) {
                     best = r;
                     bestRatio = ratio;
                     bestBasic = row.basic;
+                    bestSize = -a;
                 }
             }
             // No row bounds e: impossible while errors are non-negative; leave it out.
@@ -572,6 +614,52 @@ struct Solver::Impl {
         return syms[root].value;
     }
 
+    void buildDefinitionOrder() {
+        definitionOrder.clear();
+        ++expandEpoch;
+        for (const VarEntry& entry : vars) {
+            Sym s = entry.sym;
+            if (!isBasic(s) || syms[s].expandVisit == expandEpoch) continue;
+            syms[s].expandVisit = expandEpoch;
+            dfs.clear();
+            dfs.push_back({s, 0});
+            while (!dfs.empty()) {
+                std::size_t top = dfs.size() - 1;
+                const Row& row = rows[syms[dfs[top].first].row];
+                bool descended = false;
+                while (dfs[top].second < row.terms.size()) {
+                    Sym c = row.terms[dfs[top].second++].sym;
+                    if (!isRestricted(c) && isBasic(c) && syms[c].expandVisit != expandEpoch) {
+                        syms[c].expandVisit = expandEpoch;
+                        dfs.push_back({c, 0});
+                        descended = true;
+                        break;
+                    }
+                }
+                if (!descended) {
+                    definitionOrder.push_back(dfs[top].first);
+                    dfs.pop_back();
+                }
+            }
+        }
+        definitionOrderValid = true;
+    }
+
+    // Every definition's value, dependencies first.
+    void evaluateDefinitions() {
+        if (!definitionOrderValid) buildDefinitionOrder();
+        for (Sym s : definitionOrder) {
+            const Row& row = rows[syms[s].row];
+            double v = row.constant;
+            for (const Cell& t : row.terms) {
+                const SymbolInfo& ti = syms[t.sym];
+                if (ti.row == kNone) continue;
+                v += t.coeff * (ti.kind == Kind::external ? ti.value : rows[ti.row].constant);
+            }
+            syms[s].value = v;
+        }
+    }
+
     void accAdd(Sym s, double c) {
         SymbolInfo& info = syms[s];
         if (info.accStamp != accEpoch) {
@@ -614,7 +702,8 @@ struct Solver::Impl {
     // Rewrites lin in parametric symbols only.
     void expand(Linear& lin) {
         bool any = false;
-        for (const auto& [s, c] : lin.terms) any = any || isBasic(s);
+        for (const auto& [s, c] : lin.terms)
+            any = any || isBasic(s);
         if (!any) return;
         ++expandEpoch;
         ++accEpoch;
@@ -622,7 +711,8 @@ struct Solver::Impl {
         touched.clear();
         for (const auto& [s, c] : lin.terms)
             if (isBasic(s)) collect(s);
-        for (Sym n : order) syms[n].kappa = 0;
+        for (Sym n : order)
+            syms[n].kappa = 0;
         for (const auto& [s, c] : lin.terms) {
             if (isBasic(s))
                 syms[s].kappa += c;
@@ -650,15 +740,19 @@ struct Solver::Impl {
 
     // Replaces a definition by its expansion in parametric symbols.
     void canonicalize(std::uint32_t r) {
+        definitionOrderValid = false;
         Linear lin;
         lin.constant = rows[r].constant;
-        for (const Cell& t : rows[r].terms) lin.terms.emplace_back(t.sym, t.coeff);
+        for (const Cell& t : rows[r].terms)
+            lin.terms.emplace_back(t.sym, t.coeff);
         expand(lin);
         Row& row = rows[r];
-        for (const Cell& t : row.terms) columnErase(t.sym, t.colPos);
+        for (const Cell& t : row.terms)
+            columnErase(t.sym, t.colPos);
         row.terms.clear();
         row.constant = lin.constant;
-        for (const auto& [s, c] : lin.terms) row.terms.push_back(Cell{s, columnInsert(s, r), c});
+        for (const auto& [s, c] : lin.terms)
+            row.terms.push_back(Cell{s, columnInsert(s, r), c});
     }
 
     // ---- variables ------------------------------------------------------------------------
@@ -761,8 +855,7 @@ struct Solver::Impl {
             if (magnitude < 1e-6) continue;
             bool free = info.column.empty();
             if (safeOnly && !free) continue;
-            if (best == kNone || (free && !bestFree) ||
-                (free == bestFree && magnitude > bestAbs)) {
+            if (best == kNone || (free && !bestFree) || (free == bestFree && magnitude > bestAbs)) {
                 best = s;
                 bestAbs = magnitude;
                 bestFree = free;
@@ -775,7 +868,8 @@ struct Solver::Impl {
         Linear& lin = linear;
         buildRow(rec, lin);
         bool namesBasic = false;
-        for (const auto& [s, c] : lin.terms) namesBasic = namesBasic || isBasic(s);
+        for (const auto& [s, c] : lin.terms)
+            namesBasic = namesBasic || isBasic(s);
 
         // A definition of a variable, kept short.
         if (Sym subject = externalSubject(lin, namesBasic); subject != kNone) {
@@ -791,7 +885,8 @@ struct Solver::Impl {
         // A restricted row: only slack, error and dummy symbols remain.
         if (lin.constant < 0) {
             lin.constant = -lin.constant;
-            for (auto& t : lin.terms) t.second = -t.second;
+            for (auto& t : lin.terms)
+                t.second = -t.second;
         }
         Sym subject = kNone;
         bool allDummies = true;
@@ -828,11 +923,13 @@ struct Solver::Impl {
             row.basic = a;
             row.constant = lin.constant;
             row.terms.clear();
-            for (const auto& [s, c] : lin.terms) row.terms.push_back(Cell{s, columnInsert(s, r), c});
+            for (const auto& [s, c] : lin.terms)
+                row.terms.push_back(Cell{s, columnInsert(s, r), c});
         }
         syms[a].row = r;
         artificialPhase = true;
-        for (const Cell& t : rows[r].terms) addCostLevel(t.sym, kArtificialLevel, t.coeff);
+        for (const Cell& t : rows[r].terms)
+            addCostLevel(t.sym, kArtificialLevel, t.coeff);
         bool done = optimize();
         artificialPhase = false;
         std::uint32_t ar = syms[a].row;
@@ -844,13 +941,21 @@ struct Solver::Impl {
                 // dropping its row leaves the previous system.
                 dropRow(ar);
             } else {
+                // Its value is within tolerance of zero: make that exact, then swap it for
+                // the largest coefficient (a dummy only if nothing else is left).
+                rows[ar].constant = 0;
                 Sym enter = kNone;
+                double size = 0;
+                bool enterDummy = true;
                 for (const Cell& t : rows[ar].terms) {
-                    if (syms[t.sym].kind != Kind::dummy) {
+                    bool dummy = syms[t.sym].kind == Kind::dummy;
+                    double magnitude = std::fabs(t.coeff);
+                    if (enter == kNone || (enterDummy && !dummy) ||
+                        (enterDummy == dummy && magnitude > size)) {
                         enter = t.sym;
-                        break;
+                        size = magnitude;
+                        enterDummy = dummy;
                     }
-                    if (enter == kNone) enter = t.sym;
                 }
                 if (enter != kNone)
                     pivot(enter, ar);
@@ -873,7 +978,8 @@ struct Solver::Impl {
     void eliminateBasic(Sym m) {
         std::uint32_t r = syms[m].row;
         scratchRows.assign(syms[m].column.begin(), syms[m].column.end());
-        for (std::uint32_t r2 : scratchRows) substitute(r2, m, r);
+        for (std::uint32_t r2 : scratchRows)
+            substitute(r2, m, r);
         dropRow(r);
     }
 
@@ -972,27 +1078,35 @@ struct Solver::Impl {
             return rec.broken ? Status::unsatisfiable : Status::ok;
         }
         uninstall(rec);
-        rec.broken = true;
+        setBroken(rec, true);
         optimize();
         return Status::unsatisfiable;
     }
 
     Status retry(Record& rec) {
         Status status = install(rec);
-        rec.broken = status != Status::ok;
+        setBroken(rec, status != Status::ok);
         optimize();
         return status;
     }
 
     Status add(Record& rec) {
         Status status = install(rec);
-        rec.broken = status != Status::ok;
+        setBroken(rec, status != Status::ok);
         if (!optimize()) rebuild();
         return status;
     }
 
+    void setBroken(Record& rec, bool broken) {
+        brokenCount += std::size_t(broken) - std::size_t(rec.broken);
+        rec.broken = broken;
+    }
+
+    // Takes the record out of the tableau; the caller erases it.
     void remove(Record& rec) {
-        if (!rec.broken) uninstall(rec);
+        bool wasBroken = rec.broken;
+        setBroken(rec, false);
+        if (!wasBroken) uninstall(rec);
         if (!optimize()) rebuild();
     }
 
@@ -1009,19 +1123,22 @@ struct Solver::Impl {
         artificialTouched.clear();
         artificialPhase = false;
         dummyViolated = false;
+        definitionOrder.clear();
+        definitionOrderValid = false;
     }
 
     // Last resort when iterations run away: the same constraints from an empty tableau.
     void rebuild() {
         std::vector<Record*> all;
-        for (auto& [key, rec] : records) all.push_back(&rec);
+        for (auto& [key, rec] : records)
+            all.push_back(&rec);
         std::sort(all.begin(), all.end(),
                   [](const Record* a, const Record* b) { return a->seq < b->seq; });
         clearTableau();
         for (Record* rec : all) {
             rec->marker = rec->other = kNone;
             if (rec->broken) continue;
-            rec->broken = install(*rec) != Status::ok;
+            setBroken(*rec, install(*rec) != Status::ok);
             optimize();
         }
     }
@@ -1034,7 +1151,8 @@ struct Solver::Impl {
     }
 };
 
-Solver::Solver() : impl_(std::make_unique<Impl>()) {}
+Solver::Solver()
+    : impl_(std::make_unique<Impl>()) {}
 Solver::~Solver() = default;
 
 Status Solver::addConstraint(const Constraint& constraint) {
@@ -1147,12 +1265,15 @@ Status Solver::suggestValue(const Variable& variable, double value) {
 }
 
 void Solver::updateVariables() {
-    ++impl_->evalEpoch;
-    for (Impl::VarEntry& entry : impl_->vars)
-        dataOf(entry.variable).value = impl_->evaluate(entry.sym) + 0.0; // no −0
+    impl_->evaluateDefinitions();
+    for (Impl::VarEntry& entry : impl_->vars) {
+        const Impl::SymbolInfo& info = impl_->syms[entry.sym];
+        dataOf(entry.variable).value = info.row == kNone ? 0.0 : info.value + 0.0; // no −0
+    }
 }
 
 std::vector<Constraint> Solver::brokenConstraints() const {
+    if (impl_->brokenCount == 0) return {};
     std::vector<const Impl::Record*> broken;
     for (const auto& [key, rec] : impl_->records)
         if (rec.broken) broken.push_back(&rec);
@@ -1160,7 +1281,8 @@ std::vector<Constraint> Solver::brokenConstraints() const {
               [](const Impl::Record* a, const Impl::Record* b) { return a->seq < b->seq; });
     std::vector<Constraint> result;
     result.reserve(broken.size());
-    for (const Impl::Record* rec : broken) result.push_back(rec->constraint);
+    for (const Impl::Record* rec : broken)
+        result.push_back(rec->constraint);
     return result;
 }
 
@@ -1173,6 +1295,7 @@ void Solver::reset() {
     impl_->clearTableau();
     impl_->records.clear();
     impl_->edits.clear();
+    impl_->brokenCount = 0;
 }
 
 } // namespace pelmora::layout

@@ -1,0 +1,453 @@
+#include "platform/uikit/layout/Solver.h"
+
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace pelmora::layout;
+
+namespace pelmora::layout {
+// Readable failures.
+void PrintTo(Status status, std::ostream* out) {
+    *out << describe(status);
+}
+} // namespace pelmora::layout
+
+namespace {
+
+// A small system with its expected values; the builder adds constraints to the solver.
+struct Case {
+    const char* name;
+    std::function<void(Solver&, std::map<std::string, Variable>&)> build;
+    std::map<std::string, double> expected;
+};
+
+Variable& var(std::map<std::string, Variable>& vars, const std::string& name) {
+    auto it = vars.find(name);
+    if (it == vars.end()) it = vars.emplace(name, Variable(name)).first;
+    return it->second;
+}
+
+// The error of a constraint at the variables' current values.
+double violation(const Constraint& c) {
+    double v = c.expression().value();
+    switch (c.relation()) {
+    case Relation::equal:
+        return std::fabs(v);
+    case Relation::lessOrEqual:
+        return std::max(0.0, v);
+    case Relation::greaterOrEqual:
+        return std::max(0.0, -v);
+    }
+    return 0;
+}
+
+// Total error per priority: the lexicographic objective, which is unique even where the
+// values are not.
+std::map<double, double> errorsByPriority(const std::vector<Constraint>& constraints) {
+    std::map<double, double> errors;
+    for (const Constraint& c : constraints)
+        errors[c.priority()] += violation(c);
+    return errors;
+}
+
+} // namespace
+
+TEST(LayoutSolver, SmallSystemsHaveTheirKnownSolutions) {
+    const Case cases[] = {
+        {"required equality chain",
+         [](Solver& s, auto& v) {
+             s.addConstraint(var(v, "x") == 10);
+             s.addConstraint(var(v, "y") == var(v, "x") + 20);
+             s.addConstraint(2 * var(v, "z") == var(v, "y") - 8);
+         },
+         {{"x", 10}, {"y", 30}, {"z", 11}}},
+        {"inequalities bound a weak preference",
+         [](Solver& s, auto& v) {
+             s.addConstraint(var(v, "w") >= 20);
+             s.addConstraint(var(v, "w") <= 40);
+             s.addConstraint((var(v, "w") == 100) | strength::weak);
+         },
+         {{"w", 40}}},
+        {"strong beats medium beats weak",
+         [](Solver& s, auto& v) {
+             s.addConstraint((var(v, "x") == 1) | strength::weak);
+             s.addConstraint((var(v, "x") == 2) | strength::medium);
+             s.addConstraint((var(v, "x") == 3) | strength::strong);
+             s.addConstraint((var(v, "y") == 1) | strength::weak);
+             s.addConstraint((var(v, "y") == 2) | strength::medium);
+         },
+         {{"x", 3}, {"y", 2}}},
+        // Content hugging at 251 against a fixed width at 250, hundreds of points apart,
+        // and the errors of the lower level multiplied a thousandfold.
+        {"priority 251 beats 250 whatever the error",
+         [](Solver& s, auto& v) {
+             Variable& w = var(v, "w");
+             s.addConstraint((w == 30) | 251);
+             for (int i = 0; i < 1000; ++i)
+                 s.addConstraint((w == 700) | 250);
+         },
+         {{"w", 30}}},
+        {"errors of 1e5 points stay below one level up",
+         [](Solver& s, auto& v) {
+             Variable& a = var(v, "a");
+             Variable& b = var(v, "b");
+             s.addConstraint(a + b == 200000);
+             s.addConstraint((a == 0) | 999);
+             s.addConstraint((b == 0) | 998);
+             s.addConstraint((b - a == 1) | 997);
+         },
+         {{"a", 0}, {"b", 200000}}},
+        {"fractional priorities are levels of their own",
+         [](Solver& s, auto& v) {
+             s.addConstraint((var(v, "x") == 5) | 500.5);
+             s.addConstraint((var(v, "x") == 9) | 500.25);
+         },
+         {{"x", 5}}},
+        {"weak errors share the shortfall, the required sum holds",
+         [](Solver& s, auto& v) {
+             Variable& l = var(v, "left");
+             Variable& r = var(v, "right");
+             s.addConstraint(l + r + 10 == 100);
+             s.addConstraint(l >= 0);
+             s.addConstraint(r >= 0);
+             s.addConstraint((l == 60) | strength::medium);
+             s.addConstraint((r == 60) | strength::weak);
+         },
+         {{"left", 60}, {"right", 30}}},
+        {"a repeated variable is one term",
+         [](Solver& s, auto& v) { s.addConstraint(var(v, "x") + var(v, "x") + 3 == 11); },
+         {{"x", 4}}},
+        {"parentheses and scaling",
+         [](Solver& s, auto& v) {
+             s.addConstraint(var(v, "x") == 3 * (var(v, "y") + 2) - var(v, "y") / 2);
+             s.addConstraint(var(v, "y") == 4);
+         },
+         {{"x", 16}, {"y", 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Solver solver;
+        std::map<std::string, Variable> vars;
+        c.build(solver, vars);
+        solver.updateVariables();
+        EXPECT_TRUE(solver.brokenConstraints().empty());
+        for (const auto& [name, value] : c.expected)
+            EXPECT_NEAR(vars.at(name).value(), value, 1e-9) << name;
+    }
+}
+
+TEST(LayoutSolver, StatusesForExpectedMisuse) {
+    Solver solver;
+    Variable x("x");
+    Constraint c = x == 1;
+    EXPECT_EQ(solver.addConstraint(c), Status::ok);
+    EXPECT_EQ(solver.addConstraint(c), Status::duplicateConstraint);
+    EXPECT_EQ(solver.removeConstraint(x == 1), Status::unknownConstraint);
+    EXPECT_EQ(solver.setConstant(x == 1, 4), Status::unknownConstraint);
+    EXPECT_EQ(solver.addConstraint(Constraint()), Status::nullConstraint);
+    EXPECT_EQ(solver.removeConstraint(Constraint()), Status::nullConstraint);
+    EXPECT_FALSE(solver.hasConstraint(Constraint()));
+    for (double bad : {0.0, -5.0, 1000.5, double(NAN)})
+        EXPECT_EQ(solver.addConstraint((x >= 0) | bad), Status::invalidStrength) << bad;
+    EXPECT_EQ(solver.addConstraint(double(NAN) * x == 1), Status::invalidValue);
+    EXPECT_EQ(solver.addConstraint(x == double(INFINITY)), Status::invalidValue);
+    EXPECT_EQ(solver.setConstant(c, double(NAN)), Status::invalidValue);
+    EXPECT_EQ(solver.setPriority(c, 0), Status::invalidStrength);
+
+    Variable e("e");
+    EXPECT_EQ(solver.addEditVariable(e, strength::required), Status::invalidStrength);
+    EXPECT_EQ(solver.suggestValue(e, 3), Status::unknownEditVariable);
+    EXPECT_EQ(solver.removeEditVariable(e), Status::unknownEditVariable);
+    EXPECT_EQ(solver.addEditVariable(e, strength::strong), Status::ok);
+    EXPECT_EQ(solver.addEditVariable(e, strength::weak), Status::duplicateEditVariable);
+    EXPECT_EQ(solver.suggestValue(e, double(INFINITY)), Status::invalidValue);
+    // An edit constraint is not one of the caller's constraints.
+    EXPECT_EQ(solver.brokenConstraints().size(), 0u);
+
+    solver.updateVariables();
+    EXPECT_EQ(x.value(), 1);
+}
+
+TEST(LayoutSolver, RequiredConflictBreaksTheNewcomerAndKeepsIt) {
+    Solver solver;
+    Variable w("w"), x("x");
+    Constraint width = w == 100;
+    Constraint other = w == 200;
+    Constraint bound = w + x <= 150;
+    ASSERT_EQ(solver.addConstraint(width), Status::ok);
+    ASSERT_EQ(solver.addConstraint((x == 10) | strength::weak), Status::ok);
+    EXPECT_EQ(solver.addConstraint(other), Status::unsatisfiable);
+    EXPECT_EQ(solver.addConstraint(bound), Status::ok);
+    EXPECT_EQ(solver.addConstraint(w >= 300), Status::unsatisfiable);
+    solver.updateVariables();
+    EXPECT_EQ(w.value(), 100);
+    EXPECT_EQ(x.value(), 10);
+
+    std::vector<Constraint> broken = solver.brokenConstraints();
+    ASSERT_EQ(broken.size(), 2u);
+    EXPECT_TRUE(broken[0] == other);
+    EXPECT_TRUE(solver.isBroken(other));
+    EXPECT_TRUE(solver.hasConstraint(other));
+    EXPECT_FALSE(solver.isBroken(width));
+
+    // Removing the constraint it fought with does not revive it; touching it does.
+    EXPECT_EQ(solver.removeConstraint(width), Status::ok);
+    EXPECT_TRUE(solver.isBroken(other));
+    EXPECT_EQ(solver.setConstant(other, -120), Status::ok);
+    EXPECT_FALSE(solver.isBroken(other));
+    solver.updateVariables();
+    EXPECT_EQ(w.value(), 120);
+    EXPECT_EQ(x.value(), 10);
+
+    // A broken constraint can be removed like any other.
+    EXPECT_EQ(solver.removeConstraint(broken[1]), Status::ok);
+    EXPECT_TRUE(solver.brokenConstraints().empty());
+}
+
+TEST(LayoutSolver, ConflictsThroughInequalitiesAndRedundancy) {
+    Solver solver;
+    Variable a("a"), b("b");
+    ASSERT_EQ(solver.addConstraint(a >= 0), Status::ok);
+    ASSERT_EQ(solver.addConstraint(b >= 0), Status::ok);
+    ASSERT_EQ(solver.addConstraint(a + b <= 10), Status::ok);
+    EXPECT_EQ(solver.addConstraint(a - b >= 11), Status::unsatisfiable);
+    // Satisfiable only by moving both: phase one has to find it.
+    EXPECT_EQ(solver.addConstraint(a - b >= 4), Status::ok);
+    EXPECT_EQ(solver.addConstraint(b >= 3), Status::ok);
+    solver.updateVariables();
+    EXPECT_GE(a.value() - b.value(), 4 - 1e-9);
+    EXPECT_GE(b.value(), 3 - 1e-9);
+    EXPECT_LE(a.value() + b.value(), 10 + 1e-9);
+
+    // The same equality twice is redundant, not a conflict; either copy keeps it.
+    Solver twice;
+    Variable x("x");
+    Constraint first = x == 7, second = x == 7;
+    EXPECT_EQ(twice.addConstraint(first), Status::ok);
+    EXPECT_EQ(twice.addConstraint(second), Status::ok);
+    EXPECT_EQ(twice.addConstraint((x == 50) | strength::strong), Status::ok);
+    EXPECT_EQ(twice.removeConstraint(first), Status::ok);
+    twice.updateVariables();
+    EXPECT_EQ(x.value(), 7);
+    // Moving one copy now conflicts with the other; the moved one breaks.
+    EXPECT_EQ(twice.addConstraint(first), Status::ok);
+    EXPECT_EQ(twice.setConstant(first, -9), Status::unsatisfiable);
+    EXPECT_TRUE(twice.isBroken(first));
+    twice.updateVariables();
+    EXPECT_EQ(x.value(), 7);
+    EXPECT_EQ(twice.removeConstraint(second), Status::ok);
+    twice.updateVariables();
+    EXPECT_EQ(x.value(), 50);
+}
+
+TEST(LayoutSolver, SetConstantMatchesAFreshSolve) {
+    // A row of three boxes in a container; the gaps are changed in place, as an animation
+    // would, and every step must equal solving the changed system from nothing.
+    auto build = [](Solver& s, std::vector<Variable>& v, std::vector<Constraint>& gaps,
+                    double gap) {
+        v = {Variable("x0"), Variable("x1"), Variable("x2"),   Variable("w0"),
+             Variable("w1"), Variable("w2"), Variable("width")};
+        s.addConstraint(v[0] == 0);
+        for (int i = 0; i < 3; ++i) {
+            s.addConstraint(v[3 + i] >= 10);
+            // Distinct priorities make the optimum unique, so values can be compared.
+            s.addConstraint((v[3 + i] == 80) | (250 + i));
+        }
+        gaps = {v[1] == v[0] + v[3] + gap, v[2] == v[1] + v[4] + gap};
+        for (const Constraint& c : gaps)
+            s.addConstraint(c);
+        s.addConstraint(v[2] + v[5] <= v[6]);
+        s.addConstraint(v[6] == 200);
+    };
+    Solver live;
+    std::vector<Variable> lv;
+    std::vector<Constraint> lgaps;
+    build(live, lv, lgaps, 8);
+    for (double gap : {8.0, 40.0, 0.0, 75.0, 85.0, 12.5, 8.0}) {
+        for (const Constraint& c : lgaps)
+            ASSERT_EQ(live.setConstant(c, -gap), Status::ok);
+        live.updateVariables();
+        Solver fresh;
+        std::vector<Variable> fv;
+        std::vector<Constraint> fgaps;
+        build(fresh, fv, fgaps, gap);
+        fresh.updateVariables();
+        for (std::size_t i = 0; i < lv.size(); ++i)
+            EXPECT_NEAR(lv[i].value(), fv[i].value(), 1e-9) << "gap " << gap << " " << lv[i].name();
+    }
+    // A gap that cannot fit even at the minimum widths breaks that gap constraint.
+    EXPECT_EQ(live.setConstant(lgaps[1], -500), Status::unsatisfiable);
+    EXPECT_TRUE(live.isBroken(lgaps[1]));
+    live.updateVariables();
+    EXPECT_LE(lv[2].value() + lv[5].value(), 200 + 1e-9);
+}
+
+TEST(LayoutSolver, EditVariablesDragWithoutDrift) {
+    // Chain: x0 dragged, widths weakly 50 at least 20, the row ends at W.
+    const int n = 40;
+    Solver solver;
+    std::vector<Variable> x, w;
+    for (int i = 0; i < n; ++i) {
+        x.emplace_back("x" + std::to_string(i));
+        w.emplace_back("w" + std::to_string(i));
+    }
+    Variable end("W");
+    ASSERT_EQ(solver.addEditVariable(x[0], strength::strong), Status::ok);
+    for (int i = 0; i < n; ++i) {
+        solver.addConstraint(w[i] >= 20);
+        solver.addConstraint((w[i] == 50) | strength::weak);
+        if (i + 1 < n) solver.addConstraint(x[i + 1] == x[i] + w[i] + 8);
+    }
+    solver.addConstraint(x[n - 1] + w[n - 1] <= end);
+    ASSERT_EQ(solver.addEditVariable(end, strength::strong), Status::ok);
+
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> drag(-300, 300);
+    for (int round = 0; round < 3000; ++round) {
+        ASSERT_EQ(solver.suggestValue(x[0], drag(random)), Status::ok);
+        // The window swings between room to spare and every width squeezed.
+        ASSERT_EQ(solver.suggestValue(end, 58.0 * n + 400 * std::sin(round * 0.37)), Status::ok);
+        if (round % 97 == 0) solver.updateVariables();
+    }
+    ASSERT_EQ(solver.suggestValue(x[0], 12), Status::ok);
+    ASSERT_EQ(solver.suggestValue(end, 58.0 * n - 8 - 300), Status::ok);
+    solver.updateVariables();
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(x[i].value(), i == 0 ? 12 : x[i - 1].value() + w[i - 1].value() + 8, 1e-9);
+        EXPECT_GE(w[i].value(), 20 - 1e-9);
+        sum += w[i].value();
+    }
+    // Squeezed by 300 + 12: the strong window wins over the weak widths, exactly.
+    EXPECT_NEAR(sum, 50.0 * n - 312, 1e-9);
+    EXPECT_NEAR(end.value(), 58.0 * n - 308, 1e-9);
+
+    // Adding an edit variable moves nothing until a value is suggested.
+    Variable mid = x[n / 2];
+    double before = mid.value();
+    ASSERT_EQ(solver.addEditVariable(mid, strength::medium), Status::ok);
+    solver.updateVariables();
+    EXPECT_NEAR(mid.value(), before, 1e-9);
+    EXPECT_TRUE(solver.hasEditVariable(mid));
+    ASSERT_EQ(solver.removeEditVariable(mid), Status::ok);
+    EXPECT_FALSE(solver.hasEditVariable(mid));
+}
+
+TEST(LayoutSolver, PrioritiesChangeInPlace) {
+    Solver solver;
+    Variable w("w");
+    Constraint hug = (w == 40) | 250;
+    Constraint fixed = (w == 300) | 251;
+    ASSERT_EQ(solver.addConstraint(hug), Status::ok);
+    ASSERT_EQ(solver.addConstraint(fixed), Status::ok);
+    solver.updateVariables();
+    EXPECT_EQ(w.value(), 300);
+    ASSERT_EQ(solver.setPriority(hug, 252), Status::ok);
+    solver.updateVariables();
+    EXPECT_EQ(w.value(), 40);
+    EXPECT_EQ(hug.priority(), 252);
+
+    // Required ↔ optional goes through remove and add; a conflict breaks, lowering mends.
+    Constraint floor = w >= 100;
+    ASSERT_EQ(solver.addConstraint(floor), Status::ok);
+    ASSERT_EQ(solver.setPriority(hug, strength::required), Status::unsatisfiable);
+    EXPECT_TRUE(solver.isBroken(hug));
+    solver.updateVariables();
+    EXPECT_EQ(w.value(), 300);
+    ASSERT_EQ(solver.setPriority(hug, 999), Status::ok);
+    EXPECT_FALSE(solver.isBroken(hug));
+    solver.updateVariables();
+    EXPECT_EQ(w.value(), 100);
+}
+
+TEST(LayoutSolver, RemovalRestoresAndResetForgets) {
+    Solver solver;
+    Variable x("x"), y("y");
+    Constraint pin = x == 30;
+    Constraint link = y == x + 10;
+    Constraint low = (y == 0) | strength::weak;
+    ASSERT_EQ(solver.addConstraint(low), Status::ok);
+    ASSERT_EQ(solver.addConstraint(pin), Status::ok);
+    ASSERT_EQ(solver.addConstraint(link), Status::ok);
+    solver.updateVariables();
+    EXPECT_EQ(y.value(), 40);
+    ASSERT_EQ(solver.removeConstraint(link), Status::ok);
+    EXPECT_FALSE(solver.hasConstraint(link));
+    solver.updateVariables();
+    EXPECT_EQ(x.value(), 30);
+    EXPECT_EQ(y.value(), 0);
+    ASSERT_EQ(solver.addConstraint(link), Status::ok);
+    ASSERT_EQ(solver.removeConstraint(pin), Status::ok);
+    solver.updateVariables();
+    EXPECT_EQ(y.value(), 0);
+    EXPECT_EQ(x.value(), -10);
+
+    solver.reset();
+    EXPECT_FALSE(solver.hasConstraint(low));
+    ASSERT_EQ(solver.addConstraint(pin), Status::ok);
+    solver.updateVariables();
+    EXPECT_EQ(x.value(), 30);
+}
+
+TEST(LayoutSolver, IncrementalChangesReachTheFreshOptimum) {
+    // Random edits of a small layout; after each, the errors per priority must be those of
+    // a solver that sees only the final constraints.
+    std::mt19937 random(12345);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const double priorities[] = {1000, 999, 750, 500, 251, 250, 1};
+    for (int trial = 0; trial < 30; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<Variable> v;
+        for (int i = 0; i < 6; ++i)
+            v.emplace_back("v" + std::to_string(i));
+        Solver live;
+        std::vector<Constraint> active;
+        // Bounds keep every required set satisfiable, so no history of conflicts matters.
+        for (const Variable& x : v) {
+            for (Constraint c : {x >= -500, x <= 500}) {
+                live.addConstraint(c);
+                active.push_back(c);
+            }
+        }
+        for (int step = 0; step < 50; ++step) {
+            int op = pick(10);
+            if (op < 5 || active.size() < 14) {
+                Expression e = double(pick(201) - 100);
+                const double coefficients[] = {-2, -1, 0.5, 1, 2};
+                for (int t = 0, terms = 1 + pick(3); t < terms; ++t)
+                    e += coefficients[pick(5)] * v[std::size_t(pick(6))];
+                double p = priorities[1 + pick(6)];
+                Relation r = Relation(pick(3));
+                Constraint c(e, r, p);
+                ASSERT_EQ(live.addConstraint(c), Status::ok);
+                active.push_back(c);
+            } else if (op < 7) {
+                std::size_t i = 12 + std::size_t(pick(int(active.size()) - 12));
+                ASSERT_EQ(live.removeConstraint(active[i]), Status::ok);
+                active.erase(active.begin() + std::ptrdiff_t(i));
+            } else if (op < 9) {
+                const Constraint& c = active[12 + std::size_t(pick(int(active.size()) - 12))];
+                ASSERT_EQ(live.setConstant(c, double(pick(201) - 100)), Status::ok);
+            } else {
+                const Constraint& c = active[12 + std::size_t(pick(int(active.size()) - 12))];
+                ASSERT_EQ(live.setPriority(c, priorities[1 + pick(6)]), Status::ok);
+            }
+            live.updateVariables();
+            std::map<double, double> incremental = errorsByPriority(active);
+            Solver fresh;
+            for (const Constraint& c : active) {
+                Constraint copy(c.expression(), c.relation(), c.priority());
+                ASSERT_EQ(fresh.addConstraint(copy), Status::ok);
+            }
+            fresh.updateVariables();
+            std::map<double, double> scratch = errorsByPriority(active);
+            for (const auto& [p, error] : scratch)
+                ASSERT_NEAR(incremental[p], error, 1e-7 * (1 + error)) << "priority " << p;
+        }
+    }
+}
