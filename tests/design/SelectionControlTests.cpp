@@ -116,7 +116,8 @@ TEST_F(SelectionControlTest, TheHeightFollowsTheWrappedTitle) {
     EXPECT_EQ(one->contentVerticalAlignment(), UIControlContentVerticalAlignment::center);
     CGRect title = one->titleLabel()->frame();
     EXPECT_EQ(one->imageView()->frame(), (CGRect{{0, 0}, {24, 24}}));
-    for (auto& c : one->imageView()->constraints()) EXPECT_FALSE(c->isBroken());
+    for (auto& c : one->imageView()->constraints())
+        EXPECT_FALSE(c->isBroken());
     EXPECT_EQ(title.origin.x, 32); // 8 after the icon
     EXPECT_NEAR(CGRectGetMidY(title), 12, 0.34);
 
