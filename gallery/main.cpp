@@ -4,6 +4,7 @@
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
 #include "platform/render/CARenderer.h"
 #include "platform/render/UIDesktopWindow.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIScreen.h"
 
 #include <algorithm>
@@ -78,6 +79,23 @@ int usage(const char* message) {
     return 2;
 }
 
+// Counts the actions a control sends, for the window's self-test.
+class ActionCounter : public NSObject {
+    NS_OBJECT(ActionCounter, NSObject)
+public:
+    void count() { ++actions; }
+    int actions = 0;
+};
+
+// The first enabled control of a tree, depth first.
+UIControl* firstControl(UIView& view) {
+    if (auto control = dynamic_cast<UIControl*>(&view); control && control->isEnabled())
+        return control;
+    for (auto& subview : view.subviews())
+        if (UIControl* found = firstControl(*subview)) return found;
+    return nullptr;
+}
+
 // The pages in a desktop window: Right / Page Down / n for the next page, Left / Page Up / p
 // for the previous one, 1-9 to jump, Escape to quit.
 int runWindow(const std::vector<gallery::Page>& pages, std::size_t first, CGFloat scale, int frames,
@@ -115,10 +133,21 @@ int runWindow(const std::vector<gallery::Page>& pages, std::size_t first, CGFloa
         }
         return true;
     };
+    // The self-test clicks the first control of the page (or the middle of the screen when it
+    // has none) and presses Right, both through the window's own event queue.
+    auto counter = NSObject::make<ActionCounter>();
+    UIControl* target = nullptr;
     if (selfTest) {
-        // A click and a key through the window's own event queue, then a few frames.
-        desktop.onFrame = [&](int frame) {
-            if (frame == 2) desktop.pushClick({195, 400});
+        window->layoutIfNeeded();
+        CGPoint click{195, 400};
+        if ((target = firstControl(*window))) {
+            target->addTarget(counter, "count",
+                              UIControlEventTouchUpInside | UIControlEventValueChanged);
+            click = target->convertPointToView(
+                {CGRectGetMidX(target->bounds()), CGRectGetMidY(target->bounds())}, window.get());
+        }
+        desktop.onFrame = [&, click](int frame) {
+            if (frame == 2) desktop.pushClick(click);
             if (frame == 4) desktop.pushKey("Right");
         };
     }
@@ -126,16 +155,19 @@ int runWindow(const std::vector<gallery::Page>& pages, std::size_t first, CGFloa
     int drawn = desktop.run();
     if (selfTest) {
         bool ok = drawn > 0 && desktop.touchesDelivered() >= 1 && desktop.keysDelivered() >= 1 &&
-                  current == (first + 1) % pages.size();
-        std::printf("window self-test: %d frames, %d touches, %d keys, page %zu: %s\n", drawn,
-                    desktop.touchesDelivered(), desktop.keysDelivered(), current + 1,
-                    ok ? "ok" : "FAILED");
+                  current == (first + 1) % pages.size() && (!target || counter->actions >= 1);
+        std::printf("window self-test: %d frames, %d touches, %d keys, %d control actions, "
+                    "page %zu: %s\n",
+                    drawn, desktop.touchesDelivered(), desktop.keysDelivered(), counter->actions,
+                    current + 1, ok ? "ok" : "FAILED");
         return ok ? 0 : 1;
     }
     return 0;
 }
 
 } // namespace
+
+NS_DEFINE_CLASS(ActionCounter, [](NSClass& c) { c.method("count", &ActionCounter::count); })
 
 int main(int argc, char** argv) {
     std::filesystem::path out = "catalogue";
