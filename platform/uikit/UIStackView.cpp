@@ -52,7 +52,8 @@ void UIStackView::addArrangedSubview(const UIViewRef& view) {
 }
 
 void UIStackView::insertArrangedSubview(const UIViewRef& view, std::size_t index) {
-    if (!view || view.get() == this) return;
+    // An ancestor cannot become a subview, so it cannot be arranged either.
+    if (!view || view.get() == this || isDescendantOfView(view.get())) return;
     auto it = std::find(arranged_.begin(), arranged_.end(), view);
     if (it != arranged_.end()) {
         auto old = static_cast<std::size_t>(it - arranged_.begin());
