@@ -9,7 +9,7 @@
 
 namespace {
 
-class CataloguePage : public ::testing::TestWithParam<std::string> {};
+class CatalogueSnapshot : public ::testing::TestWithParam<std::string> {};
 
 std::vector<std::string> pageIds() {
     std::vector<std::string> ids;
@@ -20,7 +20,7 @@ std::vector<std::string> pageIds() {
 
 } // namespace
 
-TEST_P(CataloguePage, MatchesItsReference) {
+TEST_P(CatalogueSnapshot, MatchesItsReference) {
     PelmoraFonts::registerPelmoraFont();
     UIScreen::mainScreen()->reset();
     for (const auto& page : gallery::allPages()) {
@@ -35,7 +35,7 @@ TEST_P(CataloguePage, MatchesItsReference) {
     FAIL() << "no page " << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, CataloguePage, ::testing::ValuesIn(pageIds()),
+INSTANTIATE_TEST_SUITE_P(Pages, CatalogueSnapshot, ::testing::ValuesIn(pageIds()),
                          [](const auto& info) {
                              // Test names take letters, digits and underscores only.
                              std::string name = info.param;
