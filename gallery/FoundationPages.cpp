@@ -77,7 +77,7 @@ void buildPalette(UIStackView& content) {
         hex->setNumberOfLines(1);
         hex->setContentHuggingPriority(UILayoutPriorityDefaultHigh,
                                        UILayoutConstraintAxis::horizontal);
-        auto alias = caption(s.aliasOf ? std::string("") + s.aliasOf : "");
+        auto alias = caption(s.aliasOf ? s.aliasOf : "");
         alias->setNumberOfLines(1);
         alias->setTextColor(PelmoraColors::secondaryColor());
         content.addArrangedSubview(row({chip, name, hex, alias}, 12));

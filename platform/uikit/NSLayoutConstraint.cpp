@@ -18,12 +18,7 @@ using pelmora::detail::LayoutEngine;
 namespace {
 
 std::weak_ptr<NSObject> weakOf(NSObject* item) {
-    if (!item) return {};
-    try {
-        return item->weak_from_this();
-    } catch (...) {
-        return {};
-    }
+    return item ? item->weak_from_this() : std::weak_ptr<NSObject>();
 }
 
 const char* attributeName(NSLayoutAttribute a) {
@@ -151,24 +146,6 @@ NSLayoutConstraintRef NSLayoutAnchor::make(NSLayoutRelation relation, const NSLa
         item_, attribute_, relation, other ? other->item_ : nullptr,
         other ? other->attribute_ : NSLayoutAttribute::notAnAttribute, multiplier, constant);
 }
-
-#define PELMORA_POSITION_ANCHOR(Class)                                                             \
-    NSLayoutConstraintRef Class::constraintEqualToAnchor(const Class& other, CGFloat constant)     \
-        const {                                                                                    \
-        return make(NSLayoutRelation::equal, &other, 1, constant);                                 \
-    }                                                                                              \
-    NSLayoutConstraintRef Class::constraintGreaterThanOrEqualToAnchor(const Class& other,          \
-                                                                      CGFloat constant) const {    \
-        return make(NSLayoutRelation::greaterThanOrEqual, &other, 1, constant);                    \
-    }                                                                                              \
-    NSLayoutConstraintRef Class::constraintLessThanOrEqualToAnchor(const Class& other,             \
-                                                                   CGFloat constant) const {       \
-        return make(NSLayoutRelation::lessThanOrEqual, &other, 1, constant);                       \
-    }
-
-PELMORA_POSITION_ANCHOR(NSLayoutXAxisAnchor)
-PELMORA_POSITION_ANCHOR(NSLayoutYAxisAnchor)
-#undef PELMORA_POSITION_ANCHOR
 
 NSLayoutConstraintRef NSLayoutDimension::constraintEqualToConstant(CGFloat constant) const {
     return make(NSLayoutRelation::equal, nullptr, 1, constant);

@@ -61,28 +61,34 @@ private:
     NSLayoutAttribute attribute_ = NSLayoutAttribute::notAnAttribute;
 };
 
-/// Horizontal positions: leading, trailing, left, right, centre X.
-class NSLayoutXAxisAnchor : public NSLayoutAnchor {
+/// A position anchor that constrains only to anchors of its own axis (`Axis` is the anchor
+/// class itself), so a leading edge cannot be tied to a top edge.
+template <class Axis> class NSLayoutPositionAnchor : public NSLayoutAnchor {
 public:
     using NSLayoutAnchor::NSLayoutAnchor;
-    NSLayoutConstraintRef constraintEqualToAnchor(const NSLayoutXAxisAnchor& other,
-                                                  CGFloat constant = 0) const;
-    NSLayoutConstraintRef constraintGreaterThanOrEqualToAnchor(const NSLayoutXAxisAnchor& other,
-                                                               CGFloat constant = 0) const;
-    NSLayoutConstraintRef constraintLessThanOrEqualToAnchor(const NSLayoutXAxisAnchor& other,
-                                                            CGFloat constant = 0) const;
+    NSLayoutConstraintRef constraintEqualToAnchor(const Axis& other, CGFloat constant = 0) const {
+        return make(NSLayoutRelation::equal, &other, 1, constant);
+    }
+    NSLayoutConstraintRef constraintGreaterThanOrEqualToAnchor(const Axis& other,
+                                                               CGFloat constant = 0) const {
+        return make(NSLayoutRelation::greaterThanOrEqual, &other, 1, constant);
+    }
+    NSLayoutConstraintRef constraintLessThanOrEqualToAnchor(const Axis& other,
+                                                            CGFloat constant = 0) const {
+        return make(NSLayoutRelation::lessThanOrEqual, &other, 1, constant);
+    }
+};
+
+/// Horizontal positions: leading, trailing, left, right, centre X.
+class NSLayoutXAxisAnchor : public NSLayoutPositionAnchor<NSLayoutXAxisAnchor> {
+public:
+    using NSLayoutPositionAnchor::NSLayoutPositionAnchor;
 };
 
 /// Vertical positions: top, bottom, centre Y, baselines.
-class NSLayoutYAxisAnchor : public NSLayoutAnchor {
+class NSLayoutYAxisAnchor : public NSLayoutPositionAnchor<NSLayoutYAxisAnchor> {
 public:
-    using NSLayoutAnchor::NSLayoutAnchor;
-    NSLayoutConstraintRef constraintEqualToAnchor(const NSLayoutYAxisAnchor& other,
-                                                  CGFloat constant = 0) const;
-    NSLayoutConstraintRef constraintGreaterThanOrEqualToAnchor(const NSLayoutYAxisAnchor& other,
-                                                               CGFloat constant = 0) const;
-    NSLayoutConstraintRef constraintLessThanOrEqualToAnchor(const NSLayoutYAxisAnchor& other,
-                                                            CGFloat constant = 0) const;
+    using NSLayoutPositionAnchor::NSLayoutPositionAnchor;
 };
 
 /// Sizes: width and height, to another dimension (with a multiplier) or to a constant.

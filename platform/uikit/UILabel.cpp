@@ -51,12 +51,12 @@ void UILabel::setFont(UIFontRef font) {
 
 void UILabel::setTextColor(UIColorRef color) {
     textColor_ = color ? std::move(color) : UIColor::blackColor();
-    layer().setNeedsDisplay();
+    appearanceDidChange();
 }
 
 void UILabel::setTextAlignment(NSTextAlignment alignment) {
     alignment_ = alignment;
-    layer().setNeedsDisplay();
+    appearanceDidChange();
 }
 
 void UILabel::setNumberOfLines(long lines) {
@@ -76,11 +76,17 @@ void UILabel::setPreferredMaxLayoutWidth(CGFloat width) {
 
 void UILabel::setEnabled(bool enabled) {
     enabled_ = enabled;
+    appearanceDidChange();
+}
+
+void UILabel::appearanceDidChange() {
+    drawn_.reset();
     layer().setNeedsDisplay();
 }
 
 void UILabel::textDidChange() {
-    layer().setNeedsDisplay();
+    naturalSize_.reset();
+    appearanceDidChange();
     invalidateIntrinsicContentSize();
 }
 
@@ -93,8 +99,11 @@ CGSize UILabel::measure(CGFloat width, CGFloat height, long lines) const {
 
 CGSize UILabel::intrinsicContentSize() const {
     // Without text a label takes no room, as on the platform.
-    CGFloat width = numberOfLines_ != 1 ? preferredMaxLayoutWidth_ : 0;
-    return measure(width, 0, numberOfLines_);
+    if (!naturalSize_) {
+        CGFloat width = numberOfLines_ != 1 ? preferredMaxLayoutWidth_ : 0;
+        naturalSize_ = measure(width, 0, numberOfLines_);
+    }
+    return *naturalSize_;
 }
 
 bool UILabel::intrinsicHeightDependsOnWidth() const {
@@ -127,10 +136,15 @@ bool UILabel::hasCustomDrawing() const {
 void UILabel::drawContent(void* context, CGRect bounds) {
     if (!hasCustomDrawing() || !context) return;
     auto* cr = static_cast<cairo_t*>(context);
-    UIColorRef color =
-        enabled_ ? textColor_ : textColor_->colorWithAlphaComponent(0.5 * textColor_->alpha());
-    UITextDefaults defaults{font_, color, alignment_, lineBreakMode_};
-    UITextLayout layout(*attributedText_, bounds.size, numberOfLines_, defaults, lineBreakMode_);
+    // Laid out once per text, look and size, not once per frame.
+    if (!drawn_ || drawnSize_ != bounds.size) {
+        UIColorRef color =
+            enabled_ ? textColor_ : textColor_->colorWithAlphaComponent(0.5 * textColor_->alpha());
+        UITextDefaults defaults{font_, color, alignment_, lineBreakMode_};
+        drawn_.emplace(*attributedText_, bounds.size, numberOfLines_, defaults, lineBreakMode_);
+        drawnSize_ = bounds.size;
+    }
+    const UITextLayout& layout = *drawn_;
     CGFloat height = std::min<CGFloat>(layout.size().height, bounds.size.height);
     // Text sits vertically centred in a taller label.
     CGRect rect{

@@ -3,6 +3,7 @@
 #include "platform/foundation/NSAttributedString.h"
 #include "platform/uikit/NSParagraphStyle.h"
 #include "platform/uikit/UIFont.h"
+#include "platform/uikit/UITextLayout.h"
 #include "platform/uikit/UIView.h"
 
 #include <optional>
@@ -48,6 +49,8 @@ protected:
     bool hasCustomDrawing() const override;
     /// Text and layout changed: redraw, and tell layout.
     void textDidChange();
+    /// Only the look changed (colour, alignment, enabled): redraw.
+    void appearanceDidChange();
 
 private:
     CGSize measure(CGFloat width, CGFloat height, long lines) const;
@@ -60,4 +63,7 @@ private:
     NSLineBreakMode lineBreakMode_ = NSLineBreakMode::byTruncatingTail;
     CGFloat preferredMaxLayoutWidth_ = 0;
     bool enabled_ = true;
+    mutable std::optional<CGSize> naturalSize_; // the intrinsic size of the current text
+    std::optional<UITextLayout> drawn_;         // the layout last drawn, at drawnSize_
+    CGSize drawnSize_;
 };

@@ -109,6 +109,16 @@ double effectiveResistance(const UIView& view, UILayoutConstraintAxis axis) {
                   view.intrinsicPriorityBias());
 }
 
+// Whether a constraint item lies in the subtree of `root` (a guide by its owning view); no item
+// counts as inside, as a constraint to a constant has none.
+bool inSubtreeOf(const NSObject* object, const UIView& root) {
+    if (!object) return true;
+    if (auto v = dynamic_cast<const UIView*>(object)) return v->isDescendantOfView(&root);
+    if (auto g = dynamic_cast<const UILayoutGuide*>(object))
+        return g->owningView() && g->owningView()->isDescendantOfView(&root);
+    return false;
+}
+
 } // namespace
 
 /// One participant: a view or a layout guide, with its four variables and the constraints the
@@ -376,24 +386,23 @@ struct LayoutEngine::Impl {
     void applyFrames(UIView* root) {
         CGFloat scale = UIScreen::mainScreen()->scale();
         auto snap = [scale](double v) { return std::round(safe(v) * scale) / scale; };
-        std::vector<UIView*> views;
+        // One walk up per view gives both its tree and its depth.
+        std::vector<std::pair<int, Item*>> placed;
         for (auto& [object, item] : items) {
             UIView* view = item->view;
             if (!view || view->translatesAutoresizingMaskIntoConstraints()) continue;
-            if (rootOf(view) != root) continue;
-            views.push_back(view);
+            int depth = 0;
+            UIView* top = view;
+            for (; top->superview(); top = top->superview())
+                ++depth;
+            if (top == root) placed.emplace_back(depth, item.get());
         }
         // Outer views first, so that a view's layoutSubviews sees its final size.
-        std::sort(views.begin(), views.end(), [](UIView* a, UIView* b) {
-            int da = 0, db = 0;
-            for (UIView* v = a; v; v = v->superview())
-                ++da;
-            for (UIView* v = b; v; v = v->superview())
-                ++db;
-            return da < db;
-        });
-        for (UIView* view : views) {
-            const Vars& v = find(view)->vars;
+        std::sort(placed.begin(), placed.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [depth, item] : placed) {
+            UIView* view = item->view;
+            const Vars& v = item->vars;
             double left = snap(v.x.value()), right = snap(v.x.value() + v.w.value());
             double top = snap(v.y.value()), bottom = snap(v.y.value() + v.h.value());
             double originX = 0, originY = 0;
@@ -522,18 +531,11 @@ void LayoutEngine::superviewChanged(UIView& view) {
 void LayoutEngine::willRemoveFromSuperview(UIView& view) {
     auto& d = *impl_;
     // Constraints that tie the leaving subtree to the rest of the tree go with it.
-    auto inside = [&](NSObject* object) {
-        if (!object) return true;
-        if (auto v = dynamic_cast<UIView*>(object)) return v->isDescendantOfView(&view);
-        if (auto g = dynamic_cast<UILayoutGuide*>(object))
-            return g->owningView() && g->owningView()->isDescendantOfView(&view);
-        return false;
-    };
     std::vector<NSLayoutConstraintRef> leaving;
     for (auto& [c, record] : d.active) {
-        NSObject* a = record.ref->firstItem();
-        NSObject* b = record.ref->secondItem();
-        if (inside(a) != inside(b)) leaving.push_back(record.ref);
+        if (inSubtreeOf(record.ref->firstItem(), view) !=
+            inSubtreeOf(record.ref->secondItem(), view))
+            leaving.push_back(record.ref);
     }
     for (auto& c : leaving)
         c->setActive(false);
@@ -619,31 +621,50 @@ CGSize LayoutEngine::fittingSize(UIView& view, CGSize target, UILayoutPriority h
     // not leak into its fitting size.
     Solver solver;
     std::unordered_map<const NSObject*, Vars> vars;
+    auto varsOf = [&](const NSObject* object) -> Vars& { return vars[object]; };
     std::vector<UIView*> subtree;
-    std::vector<UIView*> stack{&view};
-    while (!stack.empty()) {
+    for (std::vector<UIView*> stack{&view}; !stack.empty();) {
         UIView* v = stack.back();
         stack.pop_back();
         subtree.push_back(v);
         for (auto& s : v->subviews())
             stack.push_back(s.get());
     }
-    auto varsOf = [&](const NSObject* object) -> Vars& {
-        auto it = vars.find(object);
-        if (it == vars.end()) it = vars.emplace(object, Vars{}).first;
-        return it->second;
-    };
-    for (UIView* v : subtree)
-        varsOf(v);
-    auto inSubtree = [&](NSObject* object) -> bool {
-        if (!object) return true;
-        if (auto v = dynamic_cast<UIView*>(object)) return v->isDescendantOfView(&view);
-        if (auto g = dynamic_cast<UILayoutGuide*>(object))
-            return g->owningView() && g->owningView()->isDescendantOfView(&view);
-        return false;
+    // A guide is its owner's bounds less the margins; the safe area is empty in isolation.
+    auto tieGuide = [&](NSObject* object) {
+        auto guide = dynamic_cast<UILayoutGuide*>(object);
+        if (!guide || vars.count(guide) || !guide->owningView()) return;
+        Vars& g = varsOf(guide);
+        Vars& o = varsOf(guide->owningView());
+        UIEdgeInsets in = guide->kind() == UILayoutGuide::Kind::margins
+                              ? guide->owningView()->layoutMargins()
+                              : UIEdgeInsetsZero;
+        solver.addConstraint(Expression(g.x) - Expression(o.x) == in.left);
+        solver.addConstraint(Expression(g.y) - Expression(o.y) == in.top);
+        solver.addConstraint(Expression(g.w) - Expression(o.w) == -(in.left + in.right));
+        solver.addConstraint(Expression(g.h) - Expression(o.h) == -(in.top + in.bottom));
     };
     std::unordered_set<const NSLayoutConstraint*> seen;
-    std::vector<std::pair<UIView*, Constraint[2]>> wrapping;
+    auto addConstraintsOf = [&](const NSObject* object) {
+        Item* item = d.find(object);
+        if (!item) return;
+        for (NSLayoutConstraint* c : item->constraints) {
+            if (!seen.insert(c).second) continue;
+            NSObject* a = c->firstItem();
+            NSObject* b = c->secondItem();
+            if (!inSubtreeOf(a, view) || !inSubtreeOf(b, view)) continue;
+            tieGuide(a);
+            tieGuide(b);
+            solver.addConstraint(
+                buildConstraint(*c, a ? &varsOf(a) : nullptr, b ? &varsOf(b) : nullptr));
+        }
+    };
+    // Wrapping views get their height asked again at the width they are given.
+    struct Wrapping {
+        UIView* view;
+        Constraint hug, resist;
+    };
+    std::vector<Wrapping> wrapping;
     for (UIView* v : subtree) {
         Vars& own = varsOf(v);
         if (v != &view && v->translatesAutoresizingMaskIntoConstraints()) {
@@ -653,63 +674,24 @@ CGSize LayoutEngine::fittingSize(UIView& view, CGSize target, UILayoutPriority h
             solver.addConstraint(Expression(own.y) - Expression(s.y) == f.origin.y);
             solver.addConstraint(Expression(own.w) == f.size.width);
             solver.addConstraint(Expression(own.h) == f.size.height);
-        } else if (!v->translatesAutoresizingMaskIntoConstraints() || v == &view) {
+        } else {
             CGSize size = v->intrinsicContentSize();
             for (int axis = 0; axis < 2; ++axis) {
                 CGFloat value = axis == 0 ? size.width : size.height;
                 if (value == UIViewNoIntrinsicMetric || !std::isfinite(value)) continue;
                 auto ax = static_cast<UILayoutConstraintAxis>(axis);
                 Expression e(axis == 0 ? own.w : own.h);
-                solver.addConstraint(Constraint(e - value, Relation::lessOrEqual,
-                                                priorityOf(v->contentHuggingPriorityForAxis(ax))));
-                solver.addConstraint(
-                    Constraint(e - value, Relation::greaterOrEqual,
-                               priorityOf(v->contentCompressionResistancePriorityForAxis(ax))));
+                Constraint hug(e - value, Relation::lessOrEqual, effectiveHugging(*v, ax));
+                Constraint resist(e - value, Relation::greaterOrEqual, effectiveResistance(*v, ax));
+                solver.addConstraint(hug);
+                solver.addConstraint(resist);
+                if (axis == 1 && v->intrinsicHeightDependsOnWidth())
+                    wrapping.push_back({v, hug, resist});
             }
         }
-        std::vector<const NSObject*> owned{v};
-        for (const NSObject* object : owned) {
-            Item* item = d.find(object);
-            if (!item) continue;
-            for (NSLayoutConstraint* c : item->constraints) {
-                if (!seen.insert(c).second) continue;
-                NSObject* a = c->firstItem();
-                NSObject* b = c->secondItem();
-                if (!inSubtree(a) || !inSubtree(b)) continue;
-                for (NSObject* g : {a, b}) {
-                    auto guide = dynamic_cast<UILayoutGuide*>(g);
-                    if (!guide || vars.count(guide)) continue;
-                    Vars& gv = varsOf(guide);
-                    Vars& ov = varsOf(guide->owningView());
-                    UIEdgeInsets in = guide->kind() == UILayoutGuide::Kind::margins
-                                          ? guide->owningView()->layoutMargins()
-                                          : UIEdgeInsetsZero;
-                    solver.addConstraint(Expression(gv.x) - Expression(ov.x) == in.left);
-                    solver.addConstraint(Expression(gv.y) - Expression(ov.y) == in.top);
-                    solver.addConstraint(Expression(gv.w) - Expression(ov.w) ==
-                                         -(in.left + in.right));
-                    solver.addConstraint(Expression(gv.h) - Expression(ov.h) ==
-                                         -(in.top + in.bottom));
-                }
-                solver.addConstraint(
-                    buildConstraint(*c, a ? &varsOf(a) : nullptr, b ? &varsOf(b) : nullptr));
-            }
-        }
-    }
-    // Guides of the subtree's views are found through their own items.
-    for (UIView* v : subtree) {
-        for (UILayoutGuide* guide : {&v->safeAreaLayoutGuide(), &v->layoutMarginsGuide()}) {
-            Item* item = d.find(guide);
-            if (!item) continue;
-            for (NSLayoutConstraint* c : item->constraints) {
-                if (!seen.insert(c).second) continue;
-                NSObject* a = c->firstItem();
-                NSObject* b = c->secondItem();
-                if (!inSubtree(a) || !inSubtree(b)) continue;
-                solver.addConstraint(
-                    buildConstraint(*c, a ? &varsOf(a) : nullptr, b ? &varsOf(b) : nullptr));
-            }
-        }
+        addConstraintsOf(v);
+        for (UILayoutGuide* guide : v->existingLayoutGuides())
+            addConstraintsOf(guide);
     }
     Vars& root = varsOf(&view);
     solver.addConstraint(Expression(root.x) == 0.0);
@@ -719,22 +701,14 @@ CGSize LayoutEngine::fittingSize(UIView& view, CGSize target, UILayoutPriority h
     solver.addConstraint(Constraint(Expression(root.h) - safe(target.height), Relation::equal,
                                     priorityOf(vertical)));
     solver.updateVariables();
-    // Wrapping views: their height at the width they got, once more.
-    bool again = false;
-    for (UIView* v : subtree) {
-        if (v->translatesAutoresizingMaskIntoConstraints() && v != &view) continue;
-        if (!v->intrinsicHeightDependsOnWidth()) continue;
-        Vars& own = varsOf(v);
-        CGSize size = v->intrinsicContentSizeForWidth(own.w.value());
-        auto ax = UILayoutConstraintAxis::vertical;
-        solver.addConstraint(Constraint(Expression(own.h) - size.height, Relation::lessOrEqual,
-                                        priorityOf(v->contentHuggingPriorityForAxis(ax)) + 0.5));
-        solver.addConstraint(
-            Constraint(Expression(own.h) - size.height, Relation::greaterOrEqual,
-                       priorityOf(v->contentCompressionResistancePriorityForAxis(ax)) + 0.5));
-        again = true;
+    if (!wrapping.empty()) {
+        for (auto& w : wrapping) {
+            CGFloat height = w.view->intrinsicContentSizeForWidth(varsOf(w.view).w.value()).height;
+            solver.setConstant(w.hug, -height);
+            solver.setConstant(w.resist, -height);
+        }
+        solver.updateVariables();
     }
-    if (again) solver.updateVariables();
     return {std::max(0.0, root.w.value()), std::max(0.0, root.h.value())};
 }
 

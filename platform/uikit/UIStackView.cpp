@@ -101,14 +101,12 @@ void UIStackView::rebuild() {
     spacers_.clear();
 
     const bool horizontal = axis_ == UILayoutConstraintAxis::horizontal;
-    using C = NSLayoutConstraintRef;
     auto make = [&](NSObject* a, NSLayoutAttribute aa, NSLayoutRelation r, NSObject* b,
                     NSLayoutAttribute ba, CGFloat m, CGFloat c, UILayoutPriority p) {
-        C constraint = NSLayoutConstraint::constraintWithItem(a, aa, r, b, ba, m, c);
+        auto constraint = NSLayoutConstraint::constraintWithItem(a, aa, r, b, ba, m, c);
         constraint->setPriority(p);
         constraint->identifier = "UISV";
         managed_.push_back(constraint);
-        return constraint;
     };
     const auto start = horizontal ? NSLayoutAttribute::leading : NSLayoutAttribute::top;
     const auto end = horizontal ? NSLayoutAttribute::trailing : NSLayoutAttribute::bottom;
@@ -177,14 +175,13 @@ void UIStackView::rebuild() {
     // Along the axis.
     make(visible.front(), start, eq, this, start, 1, 0, required);
     make(visible.back(), end, eq, this, end, 1, 0, required);
-    auto gap = [&](std::size_t i) {
-        return distribution_ == UIStackViewDistribution::equalSpacing ||
-                       distribution_ == UIStackViewDistribution::equalCentering
-                   ? make(visible[i + 1], start, ge, visible[i], end, 1, spacing_, required)
-                   : make(visible[i + 1], start, eq, visible[i], end, 1, spacing_, required);
-    };
+    // With equal spacing or centring the spacing is only the smallest gap.
+    const auto gapRelation = distribution_ == UIStackViewDistribution::equalSpacing ||
+                                     distribution_ == UIStackViewDistribution::equalCentering
+                                 ? ge
+                                 : eq;
     for (std::size_t i = 0; i + 1 < visible.size(); ++i)
-        gap(i);
+        make(visible[i + 1], start, gapRelation, visible[i], end, 1, spacing_, required);
 
     const std::size_t n = visible.size();
     switch (distribution_) {
@@ -242,5 +239,4 @@ void UIStackView::rebuild() {
     }
     }
     NSLayoutConstraint::activateConstraints(managed_);
-    invalidateIntrinsicContentSize();
 }

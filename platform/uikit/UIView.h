@@ -319,6 +319,8 @@ public:
     /// break ties between equal priorities by position.
     double intrinsicPriorityBias() const { return intrinsicPriorityBias_; }
     void setIntrinsicPriorityBias(double bias);
+    /// The safe-area and margins guides that have been made (asking for one makes it).
+    std::vector<UILayoutGuide*> existingLayoutGuides() const;
     /// Told when a subview is shown or hidden (stack views collapse hidden arranged views).
     virtual void subviewDidChangeHidden(UIView* /*subview*/) {}
 

@@ -64,8 +64,8 @@ std::vector<NSLayoutConstraintRef> UIView::constraints() const {
     };
     for (const UIView* view : subtree) {
         consider(view);
-        if (view->safeAreaGuide_) consider(view->safeAreaGuide_.get());
-        if (view->marginsGuide_) consider(view->marginsGuide_.get());
+        for (UILayoutGuide* guide : view->existingLayoutGuides())
+            consider(guide);
     }
     return held;
 }
@@ -129,6 +129,13 @@ CGSize UIView::systemLayoutSizeFittingSize(CGSize target, UILayoutPriority horiz
 
 UILayoutGuide::~UILayoutGuide() {
     pelmora::detail::LayoutEngine::shared().itemDestroyed(this);
+}
+
+std::vector<UILayoutGuide*> UIView::existingLayoutGuides() const {
+    std::vector<UILayoutGuide*> guides;
+    if (safeAreaGuide_) guides.push_back(safeAreaGuide_.get());
+    if (marginsGuide_) guides.push_back(marginsGuide_.get());
+    return guides;
 }
 
 void UIView::detachGuides() {

@@ -4,6 +4,7 @@
 #include "PelmoraDesignSystem/foundations/PelmoraTypography.h"
 #include "platform/graphics/CTFontManager.h"
 #include "platform/uikit/UITextLayout.h"
+#include "support/FreshProcess.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,14 +16,9 @@
 #include <string>
 #include <unistd.h>
 
-// fontconfig keeps the insides of its patterns and character sets behind offsets rather than
-// pointers, so the leak checker cannot follow them from the live font configuration and would
-// report every face as lost. Read only by the sanitizer runtime; one definition per test binary.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
+
+using pelmora::test::expectInFreshProcess;
 
 struct Token {
     PelmoraTypography typography;
@@ -57,20 +53,6 @@ const Function kFunctions[] = {
     {"regularItalic", &PelmoraFonts::regularItalic, "SFProText-RegularItalic", "Roboto-Regular"},
     {"medium", &PelmoraFonts::medium, "SFProText-Medium", "Roboto-Medium"},
 };
-
-// Runs `check` in a fresh process (the test binary started again for this one test), so that
-// fonts registered by tests that ran earlier in this process are not seen. The child writes
-// what went wrong to stderr, where the failure message shows it.
-void expectInFreshProcess(const std::function<std::string()>& check) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const std::string failures = check();
-            std::fputs(failures.c_str(), stderr);
-            std::exit(failures.empty() ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
-}
 
 TEST(PelmoraTypography, RawValuesAreTheCaseNamesExactly) {
     ASSERT_EQ(std::size(kTokens), PelmoraTypographyAllCases.size());

@@ -8,6 +8,7 @@
 #include "platform/graphics/TextEngine.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UITextLayout.h"
+#include "support/FreshProcess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,14 +22,9 @@
 #include <string>
 #include <vector>
 
-// fontconfig keeps the insides of its patterns and character sets behind offsets rather than
-// pointers, so the leak checker cannot follow them from the live font configuration and would
-// report every face as lost. Read only by the sanitizer runtime; one definition per test binary.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
+
+using pelmora::test::expectInFreshProcess;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -50,20 +46,6 @@ CGFloat widthOf(const std::string& text, const UIFontRef& font) {
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// Runs `check` in a fresh process (the test binary started again for this one test), so
-// that no face registered by a test that ran earlier in this process is seen. The child
-// writes what went wrong to stderr, where the failure message shows it.
-void expectInFreshProcess(const std::function<std::string()>& check) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const std::string failures = check();
-            std::fputs(failures.c_str(), stderr);
-            std::exit(failures.empty() ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
 }
 
 TEST(FontRegistrationDeathTest, ARegisteredFaceReplacesTheFallback) {
