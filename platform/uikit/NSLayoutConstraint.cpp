@@ -60,7 +60,6 @@ NSLayoutConstraintRef NSLayoutConstraint::constraintWithItem(
     NSLayoutAttribute toAttribute, CGFloat multiplier, CGFloat constant) {
     auto c = NSObject::make<NSLayoutConstraint>();
     c->first_ = weakOf(item);
-    c->firstRaw_ = item;
     c->second_ = weakOf(toItem);
     c->secondRaw_ = toItem;
     c->firstAttribute_ = attribute;

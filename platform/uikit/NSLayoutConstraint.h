@@ -146,12 +146,10 @@ public:
 
 private:
     friend class NSLayoutAnchor;
-    friend class pelmoraLayoutEngineAccess;
 
     std::weak_ptr<NSObject> first_;
     std::weak_ptr<NSObject> second_;
-    NSObject* firstRaw_ = nullptr; // identity only, for lookups after an item died
-    NSObject* secondRaw_ = nullptr;
+    NSObject* secondRaw_ = nullptr; // whether a second item was given, even once it died
     NSLayoutAttribute firstAttribute_ = NSLayoutAttribute::notAnAttribute;
     NSLayoutAttribute secondAttribute_ = NSLayoutAttribute::notAnAttribute;
     NSLayoutRelation relation_ = NSLayoutRelation::equal;

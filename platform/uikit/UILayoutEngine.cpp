@@ -341,7 +341,7 @@ struct LayoutEngine::Impl {
         for (Item* item : all) {
             if (item->view) {
                 UIView& view = *item->view;
-                if (view.superview() && !find(view.superview())) ensure(view.superview());
+                if (view.superview()) ensure(view.superview());
                 if (view.translatesAutoresizingMaskIntoConstraints()) {
                     if (item->hug[0] || item->hug[1]) {
                         dropIntrinsic(*item);
@@ -578,14 +578,6 @@ void LayoutEngine::itemDestroyed(NSObject* object) {
     }
     d.items.erase(object);
     d.dirty = true;
-}
-
-bool LayoutEngine::isInLayoutPass() const {
-    return impl_->inPass;
-}
-
-bool LayoutEngine::needsSolve() const {
-    return impl_->dirty;
 }
 
 void LayoutEngine::layoutTree(UIView& view) {

@@ -39,9 +39,6 @@ public:
 
     /// The layout pass of the tree that holds `view`.
     void layoutTree(UIView& view);
-    bool isInLayoutPass() const;
-    /// Whether anything changed since the last pass.
-    bool needsSolve() const;
 
     /// The smallest (or largest) size the view's own subtree allows, with `target` asked at
     /// the given priorities.
