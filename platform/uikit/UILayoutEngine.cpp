@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -74,13 +76,96 @@ double priorityOf(UILayoutPriority p) {
     return std::clamp<double>(p, layout::strength::lowest, layout::strength::required);
 }
 
-/// first − (multiplier × second + constant) relation 0.
-Constraint buildConstraint(const NSLayoutConstraint& c, const Vars* first, const Vars* second) {
+enum class PositionAxis { none, x, y };
+
+PositionAxis positionAxis(NSLayoutAttribute attribute) {
+    switch (attribute) {
+    case NSLayoutAttribute::left:
+    case NSLayoutAttribute::right:
+    case NSLayoutAttribute::leading:
+    case NSLayoutAttribute::trailing:
+    case NSLayoutAttribute::centerX:
+        return PositionAxis::x;
+    case NSLayoutAttribute::top:
+    case NSLayoutAttribute::bottom:
+    case NSLayoutAttribute::centerY:
+    case NSLayoutAttribute::lastBaseline:
+    case NSLayoutAttribute::firstBaseline:
+        return PositionAxis::y;
+    default:
+        return PositionAxis::none;
+    }
+}
+
+bool hasSecond(const NSLayoutConstraint& c) {
+    return c.secondItem() && c.secondAttribute() != NSLayoutAttribute::notAnAttribute;
+}
+
+/// How much of the reference frame's origin (x, y) the constraint carries. Positions are
+/// measured in the reference's own bounds, so `first − m × second` holds (1 − m) of its origin
+/// when both are positions; with a multiplier of 1 the origin cancels.
+std::pair<double, double> referenceWeights(const NSLayoutConstraint& c) {
+    double x = 0, y = 0;
+    auto add = [&](NSLayoutAttribute attribute, double weight) {
+        switch (positionAxis(attribute)) {
+        case PositionAxis::x:
+            x += weight;
+            break;
+        case PositionAxis::y:
+            y += weight;
+            break;
+        case PositionAxis::none:
+            break;
+        }
+    };
+    add(c.firstAttribute(), 1);
+    if (hasSecond(c)) add(c.secondAttribute(), -safe(c.multiplier()));
+    return {x, y};
+}
+
+bool needsReference(const NSLayoutConstraint& c) {
+    auto [x, y] = referenceWeights(c);
+    return x != 0 || y != 0;
+}
+
+/// first − (multiplier × second + constant) relation 0, with positions measured in the
+/// coordinates of `reference` (none: in the tree root's).
+Constraint buildConstraint(const NSLayoutConstraint& c, const Vars* first, const Vars* second,
+                           const Vars* reference) {
     Expression e = first ? attributeExpression(*first, c.firstAttribute()) : Expression(0.0);
-    if (second && c.secondAttribute() != NSLayoutAttribute::notAnAttribute)
+    if (second && hasSecond(c))
         e -= attributeExpression(*second, c.secondAttribute()) * safe(c.multiplier());
     e -= Expression(safe(c.constant()));
+    if (reference) {
+        auto [x, y] = referenceWeights(c);
+        if (x != 0) e -= Expression(reference->x, x);
+        if (y != 0) e -= Expression(reference->y, y);
+    }
     return Constraint(e, relationOf(c.relation()), priorityOf(c.priority()));
+}
+
+UIView* containerOf(const NSObject* object) {
+    if (auto v = dynamic_cast<const UIView*>(object)) return const_cast<UIView*>(v);
+    if (auto g = dynamic_cast<const UILayoutGuide*>(object)) return g->owningView();
+    return nullptr;
+}
+
+/// The view in whose bounds the constraint's positions are measured: the nearest common
+/// ancestor of its two items (a guide counts as its owning view), or for a single item the
+/// view its frame lives in. None when the items share no tree.
+UIView* referenceViewOf(const NSLayoutConstraint& c) {
+    NSObject* first = c.firstItem();
+    if (!hasSecond(c)) {
+        if (auto g = dynamic_cast<const UILayoutGuide*>(first)) return g->owningView();
+        UIView* v = containerOf(first);
+        return v ? v->superview() : nullptr;
+    }
+    UIView* a = containerOf(first);
+    UIView* b = containerOf(c.secondItem());
+    if (!a || !b) return nullptr;
+    for (UIView* v = a; v; v = v->superview())
+        if (b == v || b->isDescendantOfView(v)) return v;
+    return nullptr;
 }
 
 // The frame a view is placed at, ignoring its transform (as constraints see it).
@@ -110,7 +195,8 @@ double effectiveResistance(const UIView& view, UILayoutConstraintAxis axis) {
 }
 
 // Whether a constraint item lies in the subtree of `root` (a guide by its owning view); no item
-// counts as inside, as a constraint to a constant has none.
+// counts as inside, as a constraint to a constant has none (for the fitting system only: a
+// removal asks about real items).
 bool inSubtreeOf(const NSObject* object, const UIView& root) {
     if (!object) return true;
     if (auto v = dynamic_cast<const UIView*>(object)) return v->isDescendantOfView(&root);
@@ -124,11 +210,19 @@ bool inSubtreeOf(const NSObject* object, const UIView& root) {
 /// One participant: a view or a layout guide, with its four variables and the constraints the
 /// engine adds for it on its own behalf.
 struct Item {
+    std::uint64_t seq = 0; // creation order: every walk over items goes in this order
     NSObject* object = nullptr;
     UIView* view = nullptr;
     UILayoutGuide* guide = nullptr;
     Vars vars;
-    std::unordered_set<NSLayoutConstraint*> constraints;
+    /// The active constraints that name this item, by activation order.
+    std::map<std::uint64_t, NSLayoutConstraint*> constraints;
+    /// For a view: the guides it owns that take part; for a guide: its owner's item.
+    std::vector<Item*> guides;
+    Item* owner = nullptr;
+
+    // A view's size is never negative (its frame could not show it).
+    Constraint floor[2];
 
     // A view placed by frame: pinned to its frame in its superview.
     Constraint pin[4];
@@ -150,17 +244,29 @@ struct Item {
 struct ActiveConstraint {
     NSLayoutConstraintRef ref;
     Constraint solved;
+    std::uint64_t seq = 0; // activation order
     Item* first = nullptr;
     Item* second = nullptr;
+    // For a constraint that measures positions in a reference frame (see referenceWeights):
+    // the item of that frame, and whether it must be looked up again.
+    bool referenced = false;
+    Item* reference = nullptr;
+    bool referenceStale = false;
 };
 
 struct LayoutEngine::Impl {
     Solver solver;
     std::unordered_map<const NSObject*, std::unique_ptr<Item>> items;
+    std::map<std::uint64_t, Item*> itemOrder;
     std::unordered_map<const NSLayoutConstraint*, ActiveConstraint> active;
+    /// The active constraints that have a reference frame, by activation order.
+    std::map<std::uint64_t, NSLayoutConstraint*> referenced;
+    std::uint64_t nextItemSeq = 1, nextConstraintSeq = 1;
     bool dirty = false;
     bool inPass = false;
     bool mayHaveBroken = false; // whether the solver may hold constraints set aside
+    bool treesChanged = false;  // a superview changed since references were last checked
+    bool factBroken = false;    // a frame pin or guide inset was set aside for a conflict
 
     Item* find(const NSObject* object) const {
         auto it = items.find(object);
@@ -171,6 +277,7 @@ struct LayoutEngine::Impl {
         if (Item* item = find(object)) return *item;
         auto owned = std::make_unique<Item>();
         Item& item = *owned;
+        item.seq = nextItemSeq++;
         item.object = object;
         item.view = dynamic_cast<UIView*>(object);
         item.guide = dynamic_cast<UILayoutGuide*>(object);
@@ -178,9 +285,23 @@ struct LayoutEngine::Impl {
         item.vars = {Variable(base + ".x"), Variable(base + ".y"), Variable(base + ".w"),
                      Variable(base + ".h")};
         items.emplace(object, std::move(owned));
+        itemOrder.emplace(item.seq, &item);
         // Frames are relative to the superview (or owner), so it takes part too.
         if (item.view && item.view->superview()) ensure(item.view->superview());
-        if (item.guide && item.guide->owningView()) ensure(item.guide->owningView());
+        if (item.guide && item.guide->owningView()) {
+            Item& owner = ensure(item.guide->owningView());
+            owner.guides.push_back(&item);
+            item.owner = &owner;
+        }
+        // A frame and a size of at least nothing are facts, in place before any constraint
+        // that names the view, so that a constraint contradicting them is the one set aside.
+        if (item.view) {
+            item.floor[0] = Constraint(Expression(item.vars.w), Relation::greaterOrEqual);
+            item.floor[1] = Constraint(Expression(item.vars.h), Relation::greaterOrEqual);
+            for (auto& c : item.floor)
+                noteFact(solver.addConstraint(c));
+            if (item.view->translatesAutoresizingMaskIntoConstraints()) syncPin(item);
+        }
         dirty = true;
         return item;
     }
@@ -209,17 +330,33 @@ struct LayoutEngine::Impl {
         item.intrinsicDirty = true;
     }
 
+    void dropInsets(Item& item) {
+        for (auto& c : item.inset)
+            removeSolverConstraint(c);
+        item.inseted = false;
+    }
+
+    // Frame pins and guide insets are facts the host set; a conflict must break a constraint,
+    // never them.
+    void noteFact(layout::Status status) {
+        if (status == layout::Status::unsatisfiable) {
+            mayHaveBroken = true;
+            factBroken = true;
+        }
+    }
+
     // Pins a frame-placed view to its frame: x − super.x == frame.x and so on.
     bool syncPin(Item& item) {
         UIView& view = *item.view;
         UIView* superview = view.superview();
         CGRect f = untransformedFrame(view);
-        const double constants[4] = {-f.origin.x, -f.origin.y, -f.size.width, -f.size.height};
+        const double constants[4] = {-f.origin.x, -f.origin.y, -std::max<CGFloat>(0, f.size.width),
+                                     -std::max<CGFloat>(0, f.size.height)};
         if (item.pinned && item.pinSuperview == superview) {
             bool changed = false;
             for (int i = 0; i < 4; ++i) {
                 if (item.pin[i].expression().constant() != constants[i]) {
-                    note(solver.setConstant(item.pin[i], constants[i]));
+                    noteFact(solver.setConstant(item.pin[i], constants[i]));
                     changed = true;
                 }
             }
@@ -238,7 +375,7 @@ struct LayoutEngine::Impl {
         item.pin[2] = Constraint(Expression(v.w) + constants[2], Relation::equal);
         item.pin[3] = Constraint(Expression(v.h) + constants[3], Relation::equal);
         for (auto& c : item.pin)
-            note(solver.addConstraint(c));
+            noteFact(solver.addConstraint(c));
         item.pinned = true;
         item.pinSuperview = superview;
         return true;
@@ -309,8 +446,9 @@ struct LayoutEngine::Impl {
                                      insets.top + insets.bottom};
         if (item.inseted) {
             if (insets == item.insets) return false;
-            for (int i = 0; i < 4; ++i)
-                note(solver.setConstant(item.inset[i], constants[i]));
+            for (int i = 0; i < 4; ++i) {
+                noteFact(solver.setConstant(item.inset[i], constants[i]));
+            }
             item.insets = insets;
             return true;
         }
@@ -325,20 +463,49 @@ struct LayoutEngine::Impl {
         item.inset[3] =
             Constraint(Expression(g.h) - Expression(o.h) + constants[3], Relation::equal);
         for (auto& c : item.inset)
-            note(solver.addConstraint(c));
+            noteFact(solver.addConstraint(c));
         item.inseted = true;
         item.insets = insets;
         return true;
     }
 
+    Item* referenceItemOf(const NSLayoutConstraint& c) {
+        UIView* view = referenceViewOf(c);
+        return view ? &ensure(view) : nullptr;
+    }
+
+    Constraint solvedFor(const NSLayoutConstraint& c, const ActiveConstraint& record) const {
+        return buildConstraint(c, &record.first->vars,
+                               record.second ? &record.second->vars : nullptr,
+                               record.reference ? &record.reference->vars : nullptr);
+    }
+
+    /// A view moved between trees: constraints that measure positions in the items' common
+    /// ancestor follow the new ancestor.
+    bool syncReferences() {
+        if (!treesChanged) return false;
+        treesChanged = false;
+        bool changed = false;
+        for (auto& [seq, c] : referenced) {
+            ActiveConstraint& record = active.at(c);
+            Item* reference = referenceItemOf(*c);
+            if (reference == record.reference && !record.referenceStale) continue;
+            record.reference = reference;
+            record.referenceStale = false;
+            solver.removeConstraint(record.solved);
+            record.solved = solvedFor(*c, record);
+            note(solver.addConstraint(record.solved));
+            changed = true;
+        }
+        return changed;
+    }
+
     /// Brings every engine-made constraint up to date with the views. True when anything moved.
     bool sync() {
-        bool changed = false;
-        std::vector<Item*> all;
-        all.reserve(items.size());
-        for (auto& [object, item] : items)
-            all.push_back(item.get());
-        for (Item* item : all) {
+        bool changed = syncReferences();
+        // Items made during the walk (superviews, owners) come later in the order and are
+        // visited too.
+        for (auto& [seq, item] : itemOrder) {
             if (item->view) {
                 UIView& view = *item->view;
                 if (view.superview()) ensure(view.superview());
@@ -359,13 +526,44 @@ struct LayoutEngine::Impl {
                 changed |= syncGuide(*item);
             }
         }
+        if (factBroken) {
+            reinstateFacts();
+            changed = true;
+        }
         return changed;
+    }
+
+    /// A frame or inset was set aside: takes every constraint out, puts the facts back, then
+    /// the constraints in the order they were activated, so that those contradicting a fact
+    /// are the ones set aside (and reported broken).
+    void reinstateFacts() {
+        factBroken = false;
+        std::vector<ActiveConstraint*> all;
+        all.reserve(active.size());
+        for (auto& [c, record] : active)
+            all.push_back(&record);
+        std::sort(all.begin(), all.end(), [](const ActiveConstraint* a, const ActiveConstraint* b) {
+            return a->seq < b->seq;
+        });
+        for (ActiveConstraint* record : all)
+            solver.removeConstraint(record->solved);
+        for (auto& [seq, item] : itemOrder) {
+            for (auto [facts, n] : {std::pair{item->floor, 2}, {item->pin, 4}, {item->inset, 4}}) {
+                for (int i = 0; i < n; ++i) {
+                    if (!facts[i] || !solver.isBroken(facts[i])) continue;
+                    solver.removeConstraint(facts[i]);
+                    solver.addConstraint(facts[i]);
+                }
+            }
+        }
+        for (ActiveConstraint* record : all)
+            note(solver.addConstraint(record->solved));
     }
 
     /// Asks wrapping views for their height at the width they were just given.
     bool syncHeightForWidth() {
         bool changed = false;
-        for (auto& [object, item] : items) {
+        for (auto& [seq, item] : itemOrder) {
             if (!item->view || item->view->translatesAutoresizingMaskIntoConstraints()) continue;
             if (!item->view->intrinsicHeightDependsOnWidth()) continue;
             CGSize size = item->view->intrinsicContentSizeForWidth(item->vars.w.value());
@@ -388,18 +586,18 @@ struct LayoutEngine::Impl {
         auto snap = [scale](double v) { return std::round(safe(v) * scale) / scale; };
         // One walk up per view gives both its tree and its depth.
         std::vector<std::pair<int, Item*>> placed;
-        for (auto& [object, item] : items) {
+        for (auto& [seq, item] : itemOrder) {
             UIView* view = item->view;
             if (!view || view->translatesAutoresizingMaskIntoConstraints()) continue;
             int depth = 0;
             UIView* top = view;
             for (; top->superview(); top = top->superview())
                 ++depth;
-            if (top == root) placed.emplace_back(depth, item.get());
+            if (top == root) placed.emplace_back(depth, item);
         }
         // Outer views first, so that a view's layoutSubviews sees its final size.
-        std::sort(placed.begin(), placed.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(placed.begin(), placed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& [depth, item] : placed) {
             UIView* view = item->view;
             const Vars& v = item->vars;
@@ -441,11 +639,26 @@ struct LayoutEngine::Impl {
         if (it == active.end()) return;
         ActiveConstraint record = std::move(it->second);
         active.erase(it);
+        referenced.erase(record.seq);
         solver.removeConstraint(record.solved);
         retryBroken();
-        if (record.first) record.first->constraints.erase(&c);
-        if (record.second) record.second->constraints.erase(&c);
+        if (record.first) record.first->constraints.erase(record.seq);
+        if (record.second) record.second->constraints.erase(record.seq);
         dirty = true;
+    }
+
+    /// Every item of the subtree: its views and the guides they own, in tree order.
+    void collectSubtree(UIView& root, std::vector<Item*>& out) const {
+        for (std::vector<UIView*> stack{&root}; !stack.empty();) {
+            UIView* v = stack.back();
+            stack.pop_back();
+            if (Item* item = find(v)) {
+                out.push_back(item);
+                out.insert(out.end(), item->guides.begin(), item->guides.end());
+            }
+            for (auto it = v->subviews().rbegin(); it != v->subviews().rend(); ++it)
+                stack.push_back(it->get());
+        }
     }
 };
 
@@ -468,12 +681,18 @@ void LayoutEngine::activate(NSLayoutConstraint& constraint) {
     Item* second = secondObject ? &d.ensure(secondObject) : nullptr;
     ActiveConstraint record;
     record.ref = constraint.self<NSLayoutConstraint>();
-    record.solved = buildConstraint(constraint, &first.vars, second ? &second->vars : nullptr);
+    record.seq = d.nextConstraintSeq++;
     record.first = &first;
     record.second = second;
+    if (needsReference(constraint)) {
+        record.referenced = true;
+        record.reference = d.referenceItemOf(constraint);
+        d.referenced.emplace(record.seq, &constraint);
+    }
+    record.solved = d.solvedFor(constraint, record);
     d.note(d.solver.addConstraint(record.solved));
-    first.constraints.insert(&constraint);
-    if (second) second->constraints.insert(&constraint);
+    first.constraints.emplace(record.seq, &constraint);
+    if (second) second->constraints.emplace(record.seq, &constraint);
     d.active.emplace(&constraint, std::move(record));
     d.dirty = true;
 }
@@ -486,9 +705,7 @@ void LayoutEngine::constantChanged(NSLayoutConstraint& constraint) {
     auto it = impl_->active.find(&constraint);
     if (it == impl_->active.end()) return;
     // The solver's constant is that of first − m·second − c.
-    Expression rebuilt = buildConstraint(constraint, &it->second.first->vars,
-                                         it->second.second ? &it->second.second->vars : nullptr)
-                             .expression();
+    Expression rebuilt = impl_->solvedFor(constraint, it->second).expression();
     impl_->note(impl_->solver.setConstant(it->second.solved, rebuilt.constant()));
     impl_->dirty = true;
 }
@@ -501,7 +718,7 @@ void LayoutEngine::priorityChanged(NSLayoutConstraint& constraint) {
         // Between required and optional the solver wants a fresh constraint.
         impl_->solver.removeConstraint(it->second.solved);
         it->second.solved = it->second.solved | priority;
-        impl_->solver.addConstraint(it->second.solved);
+        impl_->note(impl_->solver.addConstraint(it->second.solved));
     }
     impl_->dirty = true;
 }
@@ -523,6 +740,7 @@ void LayoutEngine::translatesChanged(UIView& view) {
 
 void LayoutEngine::superviewChanged(UIView& view) {
     Item* item = impl_->find(&view);
+    impl_->treesChanged = true;
     if (!item) return;
     if (view.superview()) impl_->ensure(view.superview());
     impl_->dirty = true;
@@ -530,14 +748,20 @@ void LayoutEngine::superviewChanged(UIView& view) {
 
 void LayoutEngine::willRemoveFromSuperview(UIView& view) {
     auto& d = *impl_;
-    // Constraints that tie the leaving subtree to the rest of the tree go with it.
-    std::vector<NSLayoutConstraintRef> leaving;
-    for (auto& [c, record] : d.active) {
-        if (inSubtreeOf(record.ref->firstItem(), view) !=
-            inSubtreeOf(record.ref->secondItem(), view))
-            leaving.push_back(record.ref);
+    // Constraints that tie the leaving subtree to the rest of the tree go with it; those
+    // inside it, and those on a single item (sizes to constants), stay.
+    std::vector<Item*> subtree;
+    d.collectSubtree(view, subtree);
+    std::map<std::uint64_t, NSLayoutConstraintRef> leaving;
+    for (Item* item : subtree) {
+        for (auto& [seq, c] : item->constraints) {
+            const ActiveConstraint& record = d.active.at(c);
+            if (!record.first || !record.second) continue;
+            Item* other = record.first == item ? record.second : record.first;
+            if (!inSubtreeOf(other->object, view)) leaving.emplace(seq, record.ref);
+        }
     }
-    for (auto& c : leaving)
+    for (auto& [seq, c] : leaving)
         c->setActive(false);
 }
 
@@ -556,26 +780,38 @@ void LayoutEngine::itemDestroyed(NSObject* object) {
     auto& d = *impl_;
     Item* item = d.find(object);
     if (!item) return;
-    for (NSLayoutConstraint* c :
-         std::vector<NSLayoutConstraint*>(item->constraints.begin(), item->constraints.end())) {
-        auto it = d.active.find(c);
-        if (it == d.active.end()) continue;
-        NSLayoutConstraintRef keep = it->second.ref;
-        keep->setActive(false);
-    }
+    std::vector<NSLayoutConstraintRef> held;
+    for (auto& [seq, c] : item->constraints)
+        held.push_back(d.active.at(c).ref);
+    for (auto& c : held)
+        c->setActive(false);
     d.unpin(*item);
     d.dropIntrinsic(*item);
-    for (auto& c : item->inset)
+    d.dropInsets(*item);
+    for (auto& c : item->floor)
         d.removeSolverConstraint(c);
-    // Items pinned or inset against this one re-pin at the next sync.
-    for (auto& [o, other] : d.items) {
-        if (other->pinSuperview == object) d.unpin(*other);
-        if (other->guide && other->guide->owningView() == object) {
-            for (auto& c : other->inset)
-                d.removeSolverConstraint(c);
-            other->inseted = false;
+    // Constraints that measured positions in this item's frame look for their ancestor again.
+    for (auto& [seq, c] : d.referenced) {
+        ActiveConstraint& record = d.active.at(c);
+        if (record.reference == item) {
+            record.reference = nullptr;
+            record.referenceStale = true;
         }
     }
+    d.treesChanged = true;
+    // Items pinned or inset against this one re-pin at the next sync.
+    for (auto& [seq, other] : d.itemOrder) {
+        if (other->pinSuperview == object) d.unpin(*other);
+        if (other->owner == item) {
+            d.dropInsets(*other);
+            other->owner = nullptr;
+        }
+    }
+    if (item->owner) {
+        auto& siblings = item->owner->guides;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), item), siblings.end());
+    }
+    d.itemOrder.erase(item->seq);
     d.items.erase(object);
     d.dirty = true;
 }
@@ -625,7 +861,10 @@ CGSize LayoutEngine::fittingSize(UIView& view, CGSize target, UILayoutPriority h
     // A guide is its owner's bounds less the margins; the safe area is empty in isolation.
     auto tieGuide = [&](NSObject* object) {
         auto guide = dynamic_cast<UILayoutGuide*>(object);
-        if (!guide || vars.count(guide) || !guide->owningView()) return;
+        // A custom guide (a stack's spacer) is placed by its constraints alone.
+        if (!guide || vars.count(guide) || !guide->owningView() ||
+            guide->kind() == UILayoutGuide::Kind::custom)
+            return;
         Vars& g = varsOf(guide);
         Vars& o = varsOf(guide->owningView());
         UIEdgeInsets in = guide->kind() == UILayoutGuide::Kind::margins
@@ -640,15 +879,18 @@ CGSize LayoutEngine::fittingSize(UIView& view, CGSize target, UILayoutPriority h
     auto addConstraintsOf = [&](const NSObject* object) {
         Item* item = d.find(object);
         if (!item) return;
-        for (NSLayoutConstraint* c : item->constraints) {
+        for (auto& [seq, c] : item->constraints) {
             if (!seen.insert(c).second) continue;
             NSObject* a = c->firstItem();
             NSObject* b = c->secondItem();
             if (!inSubtreeOf(a, view) || !inSubtreeOf(b, view)) continue;
             tieGuide(a);
             tieGuide(b);
-            solver.addConstraint(
-                buildConstraint(*c, a ? &varsOf(a) : nullptr, b ? &varsOf(b) : nullptr));
+            UIView* reference = needsReference(*c) ? referenceViewOf(*c) : nullptr;
+            if (reference && !reference->isDescendantOfView(&view)) reference = nullptr;
+            solver.addConstraint(buildConstraint(*c, a ? &varsOf(a) : nullptr,
+                                                 b ? &varsOf(b) : nullptr,
+                                                 reference ? &varsOf(reference) : nullptr));
         }
     };
     // Wrapping views get their height asked again at the width they are given.
@@ -682,8 +924,9 @@ CGSize LayoutEngine::fittingSize(UIView& view, CGSize target, UILayoutPriority h
             }
         }
         addConstraintsOf(v);
-        for (UILayoutGuide* guide : v->existingLayoutGuides())
-            addConstraintsOf(guide);
+        if (Item* item = d.find(v))
+            for (Item* guide : item->guides)
+                addConstraintsOf(guide->object);
     }
     Vars& root = varsOf(&view);
     solver.addConstraint(Expression(root.x) == 0.0);
@@ -726,10 +969,8 @@ LayoutEngine::constraintsInvolving(const NSObject* object) const {
     std::vector<NSLayoutConstraintRef> out;
     Item* item = impl_->find(object);
     if (!item) return out;
-    for (NSLayoutConstraint* c : item->constraints) {
-        auto it = impl_->active.find(c);
-        if (it != impl_->active.end()) out.push_back(it->second.ref);
-    }
+    for (auto& [seq, c] : item->constraints)
+        out.push_back(impl_->active.at(c).ref);
     return out;
 }
 

@@ -126,9 +126,11 @@ void UIStackView::rebuild() {
     for (auto& view : arranged_) {
         view->setIntrinsicPriorityBias(0);
         if (view->isHidden()) {
-            // Collapsed in place: no room along the axis, still placed across it.
+            // Collapsed in place: no room along the axis and none across it (only its start
+            // is placed), so neither the stack's breadth nor its fitting size depends on it.
             make(view.get(), size, eq, nullptr, none, 1, 0, required);
             make(view.get(), start, eq, this, start, 1, 0, required);
+            make(view.get(), crossStart, eq, this, crossStart, 1, 0, required);
         } else {
             visible.push_back(view.get());
         }
@@ -136,8 +138,7 @@ void UIStackView::rebuild() {
 
     // Across the axis.
     bool anyAligned = false;
-    for (auto& view : arranged_) {
-        UIView* v = view.get();
+    for (UIView* v : visible) {
         switch (alignment_) {
         case UIStackViewAlignment::fill:
             make(v, crossStart, eq, this, crossStart, 1, 0, required);
@@ -162,9 +163,9 @@ void UIStackView::rebuild() {
             break;
         }
     }
-    // Without fill the stack's breadth is only bounded below by its views: fit it to the
-    // broadest at a priority below everything else.
-    if (anyAligned) make(this, crossSize, eq, nullptr, none, 1, 0, 1);
+    // Without fill (or without a visible view) the stack's breadth is only bounded below by its
+    // views: fit it to the broadest at a priority below everything else.
+    if (anyAligned || visible.empty()) make(this, crossSize, eq, nullptr, none, 1, 0, 1);
 
     if (visible.empty()) {
         make(this, size, eq, nullptr, none, 1, 0, 1);

@@ -2,6 +2,7 @@
 #include "PelmoraDesignSystem/foundations/PelmoraColors.h"
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
 #include "PelmoraDesignSystem/foundations/UIPelmoraBaseView.h"
+#include "platform/uikit/UILayoutGuide.h"
 #include "support/EventDriver.h"
 #include "support/Snapshot.h"
 
@@ -80,6 +81,19 @@ UIImageRef icon() {
 } // namespace
 
 NS_DEFINE_CLASS(ButtonTapTarget, [](NSClass& c) { c.method("tapped:", &ButtonTapTarget::tapped); })
+
+namespace {
+// Takes the tapped button off the screen, as a dismiss or close action does.
+class RemovingTarget : public NSObject {
+    NS_OBJECT(RemovingTarget, NSObject)
+public:
+    void remove(std::shared_ptr<PelmoraButton> sender) {
+        if (sender) sender->removeFromSuperview();
+    }
+};
+} // namespace
+
+NS_DEFINE_CLASS(RemovingTarget, [](NSClass& c) { c.method("remove:", &RemovingTarget::remove); })
 
 TEST(PelmoraButtonEnums, RawAndTotalConstructors) {
     struct Case {
@@ -350,6 +364,44 @@ TEST_F(PelmoraButtonLayout, ATapReachesTheTargetOnlyWhileEnabled) {
     b->setEnabled(false);
     driver.tap(*b);
     EXPECT_EQ(target->taps, 1);
+}
+
+TEST_F(PelmoraButtonLayout, AButtonThatRemovesItselfLeavesTheRestOfTheScreenLaidOut) {
+    // Fixed sizes elsewhere in the window, and a button tied to the screen by its edges.
+    auto card = UIView::makeWithFrame();
+    card->setTranslatesAutoresizingMaskIntoConstraints(false);
+    window->addSubview(card);
+    auto b = componentButton(1, 0);
+    b->setTranslatesAutoresizingMaskIntoConstraints(false);
+    window->addSubview(b);
+    std::vector<NSLayoutConstraintRef> fixed = {
+        card->heightAnchor().constraintEqualToConstant(48),
+        card->widthAnchor().constraintEqualToConstant(200),
+        card->leadingAnchor().constraintEqualToAnchor(window->leadingAnchor(), 16),
+        card->topAnchor().constraintEqualToAnchor(window->safeAreaLayoutGuide().topAnchor()),
+    };
+    std::vector<NSLayoutConstraintRef> tying = {
+        b->leadingAnchor().constraintEqualToAnchor(window->leadingAnchor(), 16),
+        b->topAnchor().constraintEqualToAnchor(card->bottomAnchor(), 24),
+    };
+    auto own = b->heightAnchor().constraintEqualToConstant(56);
+    NSLayoutConstraint::activateConstraints(fixed);
+    NSLayoutConstraint::activateConstraints(tying);
+    own->setActive(true);
+    auto target = NSObject::make<RemovingTarget>();
+    b->addTarget(target, "remove:", UIControlEventTouchUpInside);
+    window->layoutIfNeeded();
+    ASSERT_EQ(b->frame().origin.y, 47 + 48 + 24);
+
+    driver.tap(*b);
+    EXPECT_EQ(b->superview(), nullptr);
+    for (auto& c : fixed)
+        EXPECT_TRUE(c->isActive()) << c->description();
+    for (auto& c : tying)
+        EXPECT_FALSE(c->isActive()) << c->description();
+    EXPECT_TRUE(own->isActive()); // its own size goes with it
+    window->layoutIfNeeded();
+    EXPECT_EQ(card->frame(), CGRectMake(16, 47, 200, 48));
 }
 
 TEST_F(PelmoraButtonLayout, APressedButtonFadesItsTitleButNotItsIcon) {

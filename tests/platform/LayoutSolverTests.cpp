@@ -451,3 +451,69 @@ TEST(LayoutSolver, IncrementalChangesReachTheFreshOptimum) {
         }
     }
 }
+
+TEST(LayoutSolver, ARequiredRowIsKeptWhenItsVariableOnlyBarelyRemains) {
+    // Expanding the weak equality leaves v1 with a coefficient of a few 1e-7: the row must
+    // still define v1, or the last required inequality is accepted and left violated.
+    Solver solver;
+    Variable v0("v0"), v1("v1"), v2("v2"), v5("v5");
+    std::vector<Constraint> constraints = {
+        Constraint(0.5 * v0 - 100 * v5 + 1, Relation::greaterOrEqual, strength::medium),
+        Constraint(0.5 * v1 + 2 * v5 - 100 * v2 - 1, Relation::greaterOrEqual),
+        Constraint(100 * v0 + 0.5 * v2 + 320, Relation::greaterOrEqual, strength::medium),
+        Constraint(2 * v5 - 1, Relation::equal, 251),
+        Constraint(Expression(v2) + 2 * v0, Relation::lessOrEqual),
+    };
+    for (auto& c : constraints)
+        EXPECT_EQ(solver.addConstraint(c), Status::ok);
+    solver.updateVariables();
+    for (auto& c : constraints) {
+        if (c.isRequired()) {
+            EXPECT_LT(violation(c), 1e-9) << c.expression().value();
+        }
+    }
+    EXPECT_NEAR(v5.value(), 0.5, 1e-9); // the 251 equality holds too
+}
+
+TEST(LayoutSolver, ASystemSolvesTheSameAfterThousandsOfSymbolsCameAndWent) {
+    // An underdetermined system: its values depend on the pivots taken, which must depend on
+    // its own constraints only, however many symbols earlier systems used and released.
+    auto solveFresh = [](Solver& solver) {
+        Variable a("a"), b("b"), c("c");
+        std::vector<Constraint> cs = {
+            Expression(a) + b + c == 300,
+            Constraint(Expression(a) - 2 * b, Relation::greaterOrEqual),
+            Constraint(Expression(c), Relation::lessOrEqual, strength::weak),
+            Constraint(Expression(b) - c, Relation::greaterOrEqual, strength::weak),
+        };
+        for (auto& k : cs)
+            solver.addConstraint(k);
+        solver.updateVariables();
+        std::vector<double> values{a.value(), b.value(), c.value()};
+        for (auto& k : cs)
+            solver.removeConstraint(k);
+        return values;
+    };
+    Solver first;
+    const std::vector<double> expected = solveFresh(first);
+    Solver churned;
+    std::mt19937 rng(7);
+    for (int round = 0; round < 3; ++round) {
+        // Thousands of symbols come and go (enough to renumber them more than once).
+        std::vector<Constraint> noise;
+        std::vector<Variable> vars(50);
+        for (int i = 0; i < 600; ++i) {
+            Variable& x = vars[rng() % vars.size()];
+            Variable& y = vars[rng() % vars.size()];
+            noise.push_back(Constraint(Expression(x) - y - double(rng() % 100),
+                                       Relation::greaterOrEqual, strength::weak));
+            churned.addConstraint(noise.back());
+        }
+        if (round == 1) {
+            EXPECT_EQ(solveFresh(churned), expected) << "beside other systems";
+        }
+        for (auto& k : noise)
+            churned.removeConstraint(k);
+        EXPECT_EQ(solveFresh(churned), expected) << "round " << round;
+    }
+}

@@ -426,3 +426,128 @@ TEST(Layout, HandingAPinnedViewToTheEngineReleasesItsFrameAtOnce) {
     EXPECT_FALSE(left->isBroken());
     EXPECT_EQ(v->frame(), CGRectMake(100, 0, 50, 20));
 }
+
+TEST(Layout, RemovingAViewLeavesConstraintsOfOtherViewsAlone) {
+    auto root = container(390, 844);
+    auto a = constrained();
+    root->addSubview(a);
+    auto b = UIView::makeWithFrame(CGRectMake(0, 0, 10, 10));
+    root->addSubview(b);
+    auto height = a->heightAnchor().constraintEqualToConstant(48);
+    auto width = a->widthAnchor().constraintEqualToAnchor(root->widthAnchor(), 0.5);
+    NSLayoutConstraint::activateConstraints({height, width});
+    root->layoutIfNeeded();
+    b->removeFromSuperview(); // nothing ties b to a
+    EXPECT_TRUE(height->isActive());
+    EXPECT_TRUE(width->isActive());
+    root->layoutIfNeeded();
+    EXPECT_EQ(a->frame().size, CGSizeMake(195, 48));
+}
+
+// Positions are measured in the bounds of the items' nearest common ancestor, so multipliers
+// other than 1 give the same result wherever that ancestor sits in the window.
+TEST(Layout, MultipliersOnPositionsMeasureInTheCommonAncestor) {
+    using A = NSLayoutAttribute;
+    struct Case {
+        const char* name;
+        A attribute;
+        bool toSuperview; // else to a sibling placed at (40, 60, 100, 50)
+        bool margins;     // to the superview's margins guide (8 on every side)
+        CGFloat multiplier, constant;
+        CGFloat expected; // the attribute's value in the superview's bounds
+    };
+    const Case cases[] = {
+        {"centre x to the superview's", A::centerX, true, false, 0.5, 0, 50},
+        {"top to the superview's bottom", A::top, true, false, 0.25, 10, 60},
+        {"leading to a sibling's", A::leading, false, false, 2, 5, 85},
+        {"centre y to a sibling's", A::centerY, false, false, 1.5, -20, 107.5},
+        {"leading to the margins", A::leading, true, true, 3, 0, 24},
+    };
+    for (const auto& c : cases) {
+        for (CGPoint place : {CGPointMake(0, 0), CGPointMake(120, 300)}) {
+            auto window = container(390, 844);
+            auto parent = UIView::makeWithFrame(CGRectMake(place.x, place.y, 200, 200));
+            window->addSubview(parent);
+            auto sibling = UIView::makeWithFrame(CGRectMake(40, 60, 100, 50));
+            parent->addSubview(sibling);
+            auto v = constrained();
+            parent->addSubview(v);
+            A second = c.toSuperview && c.attribute == A::top ? A::bottom : c.attribute;
+            NSObject* to = c.margins       ? static_cast<NSObject*>(&parent->layoutMarginsGuide())
+                           : c.toSuperview ? static_cast<NSObject*>(parent.get())
+                                           : static_cast<NSObject*>(sibling.get());
+            auto tie = NSLayoutConstraint::constraintWithItem(v.get(), c.attribute,
+                                                              NSLayoutRelation::equal, to, second,
+                                                              c.multiplier, c.constant);
+            NSLayoutConstraint::activateConstraints({
+                tie,
+                v->widthAnchor().constraintEqualToConstant(20),
+                v->heightAnchor().constraintEqualToConstant(20),
+                v->leadingAnchor().constraintGreaterThanOrEqualToAnchor(parent->leadingAnchor(),
+                                                                        -1000),
+                v->topAnchor().constraintGreaterThanOrEqualToAnchor(parent->topAnchor(), -1000),
+            });
+            window->layoutIfNeeded();
+            CGRect f = v->frame();
+            CGFloat actual = c.attribute == A::centerX   ? CGRectGetMidX(f)
+                             : c.attribute == A::centerY ? CGRectGetMidY(f)
+                             : c.attribute == A::top     ? CGRectGetMinY(f)
+                                                         : CGRectGetMinX(f);
+            EXPECT_NEAR(actual, c.expected, 0.34) << c.name << " at " << place;
+            EXPECT_FALSE(tie->isBroken()) << c.name << " at " << place;
+        }
+    }
+}
+
+TEST(Layout, AMultiplierFollowsItsAncestorWhenTheTreeChanges) {
+    auto window = container(390, 844);
+    auto near = UIView::makeWithFrame(CGRectMake(0, 0, 200, 200));
+    auto far = UIView::makeWithFrame(CGRectMake(100, 400, 200, 200));
+    window->addSubview(near);
+    window->addSubview(far);
+    auto holder = UIView::makeWithFrame(CGRectMake(0, 0, 200, 200));
+    auto v = constrained();
+    holder->addSubview(v);
+    NSLayoutConstraint::activateConstraints({
+        NSLayoutConstraint::constraintWithItem(v.get(), NSLayoutAttribute::centerX,
+                                               NSLayoutRelation::equal, holder.get(),
+                                               NSLayoutAttribute::centerX, 0.5, 0),
+        v->widthAnchor().constraintEqualToConstant(10),
+    });
+    for (auto& parent : {near, far}) {
+        parent->addSubview(holder);
+        window->layoutIfNeeded();
+        EXPECT_EQ(CGRectGetMidX(v->frame()), 50) << parent->frame();
+    }
+}
+
+TEST(StackView, HiddenViewsTakeNoRoomAcrossANestedStack) {
+    auto root = container(390, 844);
+    auto outer = UIStackView::makeWithArrangedSubviews({});
+    outer->setAxis(UILayoutConstraintAxis::vertical);
+    outer->setAlignment(UIStackViewAlignment::leading);
+    outer->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root->addSubview(outer);
+    outer->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor())->setActive(true);
+    outer->topAnchor().constraintEqualToAnchor(root->topAnchor())->setActive(true);
+    auto shown = SizedView::make(70, 20.5), hidden = SizedView::make(40, 70);
+    auto inner = UIStackView::makeWithArrangedSubviews({shown, hidden});
+    hidden->setHidden(true);
+    auto sibling = SizedView::make(100, 30);
+    outer->addArrangedSubview(inner);
+    outer->addArrangedSubview(sibling);
+    using A = UIStackViewAlignment;
+    for (A alignment : {A::fill, A::leading, A::center, A::trailing}) {
+        inner->setAlignment(alignment);
+        root->layoutIfNeeded();
+        EXPECT_NEAR(inner->frame().size.height, 20.5, 0.34) << int(alignment);
+        EXPECT_EQ(inner->frame().size.width, 70) << int(alignment);
+        EXPECT_NEAR(sibling->frame().size.height, 30, 1e-9) << int(alignment);
+        EXPECT_EQ(inner->systemLayoutSizeFittingSize(CGSizeZero), CGSizeMake(70, 20.5))
+            << int(alignment);
+    }
+    hidden->setHidden(false);
+    root->layoutIfNeeded();
+    EXPECT_EQ(inner->frame().size.height, 70);
+    EXPECT_EQ(inner->frame().size.width, 110);
+}

@@ -125,8 +125,11 @@ struct Solver::Impl {
         bool edit = false;
     };
 
+    // Symbols are numbered in creation order and never reused, so a system's pivots (Bland's
+    // rule, ties by symbol) depend only on its own history, not on what came and went before.
+    // Dead numbers are squeezed out, keeping the order, once they outnumber the live ones.
     std::vector<SymbolInfo> syms;
-    std::vector<Sym> freeSyms;
+    std::size_t deadSyms = 0;
     std::vector<Row> rows;
     std::vector<std::uint32_t> freeRows;
     std::vector<VarEntry> vars;
@@ -162,14 +165,8 @@ struct Solver::Impl {
     bool isRestricted(Sym s) const { return syms[s].kind != Kind::external; }
 
     Sym newSymbol(Kind kind) {
-        Sym s;
-        if (!freeSyms.empty()) {
-            s = freeSyms.back();
-            freeSyms.pop_back();
-        } else {
-            s = Sym(syms.size());
-            syms.emplace_back();
-        }
+        Sym s = Sym(syms.size());
+        syms.emplace_back();
         SymbolInfo& info = syms[s];
         info.kind = kind;
         info.live = true;
@@ -187,8 +184,53 @@ struct Solver::Impl {
             eraseTerm(r, findTerm(r, s));
         }
         info.cost.clear();
+        info.column.clear();
+        info.column.shrink_to_fit();
+        info.cost.shrink_to_fit();
         info.live = false;
-        freeSyms.push_back(s);
+        ++deadSyms;
+    }
+
+    // Renumbers the live symbols densely in their order; called between operations only.
+    void compactSymbols() {
+        if (deadSyms < 1024 || deadSyms < syms.size() / 2) return;
+        std::vector<Sym> renumber(syms.size(), kNone);
+        Sym next = 0;
+        for (Sym s = 0; s < syms.size(); ++s) {
+            if (!syms[s].live) continue;
+            renumber[s] = next;
+            if (next != s) syms[next] = std::move(syms[s]);
+            ++next;
+        }
+        syms.resize(next);
+        deadSyms = 0;
+        auto remap = [&](Sym& s) {
+            if (s != kNone) s = renumber[s];
+        };
+        // The map keeps the order, so rows stay sorted by symbol.
+        for (Row& row : rows) {
+            remap(row.basic);
+            for (Cell& t : row.terms)
+                remap(t.sym);
+        }
+        for (VarEntry& v : vars)
+            remap(v.sym);
+        for (auto& [key, rec] : records) {
+            remap(rec.marker);
+            remap(rec.other);
+        }
+        auto remapList = [&](std::vector<Sym>& list) {
+            std::size_t kept = 0;
+            for (Sym s : list)
+                if (renumber[s] != kNone) list[kept++] = renumber[s];
+            list.resize(kept);
+        };
+        remapList(heap);
+        std::make_heap(heap.begin(), heap.end(), std::greater<Sym>());
+        remapList(dirty);
+        remapList(infeasible);
+        remapList(artificialTouched);
+        definitionOrderValid = false;
     }
 
     std::uint32_t allocRow() {
@@ -843,8 +885,9 @@ struct Solver::Impl {
     }
 
     // A parametric variable to solve the row for, or kNone. With `safeOnly`, only one that
-    // no row names, so that the new definition cannot close a cycle.
-    Sym externalSubject(const Linear& lin, bool safeOnly) const {
+    // no row names, so that the new definition cannot close a cycle. Coefficients below
+    // `smallest` are passed over for a better-conditioned row.
+    Sym externalSubject(const Linear& lin, bool safeOnly, double smallest) const {
         Sym best = kNone;
         double bestAbs = 0;
         bool bestFree = false;
@@ -852,7 +895,7 @@ struct Solver::Impl {
             const SymbolInfo& info = syms[s];
             if (info.kind != Kind::external || info.row != kNone) continue;
             double magnitude = std::fabs(c);
-            if (magnitude < 1e-6) continue;
+            if (magnitude < smallest) continue;
             bool free = info.column.empty();
             if (safeOnly && !free) continue;
             if (best == kNone || (free && !bestFree) || (free == bestFree && magnitude > bestAbs)) {
@@ -872,12 +915,15 @@ struct Solver::Impl {
             namesBasic = namesBasic || isBasic(s);
 
         // A definition of a variable, kept short.
-        if (Sym subject = externalSubject(lin, namesBasic); subject != kNone) {
+        if (Sym subject = externalSubject(lin, namesBasic, 1e-6); subject != kNone) {
             installRow(lin, subject);
             return Status::ok;
         }
         expand(lin);
-        if (Sym subject = externalSubject(lin, false); subject != kNone) {
+        // Once expanded, any external left must become the subject, however small its
+        // coefficient: a restricted row may hold no external (it would be read as zero there
+        // while its definition says otherwise), so this is the only row it can go in.
+        if (Sym subject = externalSubject(lin, false, 0); subject != kNone) {
             installRow(lin, subject);
             return Status::ok;
         }
@@ -1112,7 +1158,7 @@ struct Solver::Impl {
 
     void clearTableau() {
         syms.clear();
-        freeSyms.clear();
+        deadSyms = 0;
         rows.clear();
         freeRows.clear();
         vars.clear();
@@ -1175,6 +1221,7 @@ Status Solver::removeConstraint(const Constraint& constraint) {
     if (it == impl_->records.end() || it->second.edit) return Status::unknownConstraint;
     impl_->remove(it->second);
     impl_->records.erase(it);
+    impl_->compactSymbols();
     return Status::ok;
 }
 
@@ -1250,6 +1297,7 @@ Status Solver::removeEditVariable(const Variable& variable) {
     impl_->remove(rec->second);
     impl_->records.erase(rec);
     impl_->edits.erase(it);
+    impl_->compactSymbols();
     return Status::ok;
 }
 
