@@ -100,6 +100,9 @@ TEST(LayoutText, BadInputNamesTheLineAndStops) {
         {"var\n", 1, "'var' needs at least one name"},
         {"var solve\n", 1, "'solve' is a reserved word"},
         {"var x 3\n", 1, "expected a variable name, found '3'"},
+        {"var x y\nx == 1e300*1e300*y + 5\n", 2,
+         "a coefficient or constant is not a finite number"},
+        {"var x\nx == 1e308 + 1e308\n", 2, "a coefficient or constant is not a finite number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

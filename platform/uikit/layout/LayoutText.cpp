@@ -306,7 +306,8 @@ struct Script {
         double value = number(lex, quoted(t.text));
         expectEnd(lex);
         if (!solver.hasEditVariable(v)) throw Failure{quoted(t.text) + " is not an edit variable"};
-        solver.suggestValue(v, value);
+        if (solver.suggestValue(v, value) == Status::invalidValue)
+            throw Failure{"the suggested value is not a finite number"};
     }
 
     void solve(Lexer& lex) {
@@ -348,7 +349,11 @@ struct Script {
         for (auto [v, c] : rhs.coeffs)
             lhs.coeffs[v] += c;
         Constraint c(toExpression(lhs), relation, priority);
-        if (solver.addConstraint(c) == Status::unsatisfiable)
+        Status status = solver.addConstraint(c);
+        // A product or sum that overflowed is an error of the line, not a constraint to drop.
+        if (status == Status::invalidValue)
+            throw Failure{"a coefficient or constant is not a finite number"};
+        if (status == Status::unsatisfiable)
             result.warnings.emplace_back(line,
                                          "required constraint cannot be satisfied; it is broken");
     }
