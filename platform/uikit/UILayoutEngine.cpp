@@ -14,6 +14,20 @@
 
 namespace pelmora::detail {
 
+UIView* viewOfLayoutItem(const NSObject* item) {
+    if (auto view = dynamic_cast<const UIView*>(item)) return const_cast<UIView*>(view);
+    if (auto guide = dynamic_cast<const UILayoutGuide*>(item)) return guide->owningView();
+    return nullptr;
+}
+
+UIView* nearestCommonAncestor(const UIView* a, const UIView* b) {
+    if (!a) return const_cast<UIView*>(b);
+    if (!b) return const_cast<UIView*>(a);
+    for (const UIView* v = a; v; v = v->superview())
+        if (b->isDescendantOfView(v)) return const_cast<UIView*>(v);
+    return nullptr;
+}
+
 using layout::Constraint;
 using layout::Expression;
 using layout::Relation;
@@ -144,12 +158,6 @@ Constraint buildConstraint(const NSLayoutConstraint& c, const Vars* first, const
     return Constraint(e, relationOf(c.relation()), priorityOf(c.priority()));
 }
 
-UIView* containerOf(const NSObject* object) {
-    if (auto v = dynamic_cast<const UIView*>(object)) return const_cast<UIView*>(v);
-    if (auto g = dynamic_cast<const UILayoutGuide*>(object)) return g->owningView();
-    return nullptr;
-}
-
 /// The view in whose bounds the constraint's positions are measured: the nearest common
 /// ancestor of its two items (a guide counts as its owning view), or for a single item the
 /// view its frame lives in. None when the items share no tree.
@@ -157,15 +165,12 @@ UIView* referenceViewOf(const NSLayoutConstraint& c) {
     NSObject* first = c.firstItem();
     if (!hasSecond(c)) {
         if (auto g = dynamic_cast<const UILayoutGuide*>(first)) return g->owningView();
-        UIView* v = containerOf(first);
+        UIView* v = viewOfLayoutItem(first);
         return v ? v->superview() : nullptr;
     }
-    UIView* a = containerOf(first);
-    UIView* b = containerOf(c.secondItem());
-    if (!a || !b) return nullptr;
-    for (UIView* v = a; v; v = v->superview())
-        if (b == v || b->isDescendantOfView(v)) return v;
-    return nullptr;
+    UIView* a = viewOfLayoutItem(first);
+    UIView* b = viewOfLayoutItem(c.secondItem());
+    return a && b ? nearestCommonAncestor(a, b) : nullptr;
 }
 
 // The frame a view is placed at, ignoring its transform (as constraints see it).
@@ -248,10 +253,8 @@ struct ActiveConstraint {
     Item* first = nullptr;
     Item* second = nullptr;
     // For a constraint that measures positions in a reference frame (see referenceWeights):
-    // the item of that frame, and whether it must be looked up again.
-    bool referenced = false;
+    // the item of that frame.
     Item* reference = nullptr;
-    bool referenceStale = false;
 };
 
 struct LayoutEngine::Impl {
@@ -446,9 +449,8 @@ struct LayoutEngine::Impl {
                                      insets.top + insets.bottom};
         if (item.inseted) {
             if (insets == item.insets) return false;
-            for (int i = 0; i < 4; ++i) {
+            for (int i = 0; i < 4; ++i)
                 noteFact(solver.setConstant(item.inset[i], constants[i]));
-            }
             item.insets = insets;
             return true;
         }
@@ -480,6 +482,13 @@ struct LayoutEngine::Impl {
                                record.reference ? &record.reference->vars : nullptr);
     }
 
+    // Rebuilds the solver's form of the constraint after its reference changed.
+    void resolve(const NSLayoutConstraint& c, ActiveConstraint& record) {
+        solver.removeConstraint(record.solved);
+        record.solved = solvedFor(c, record);
+        note(solver.addConstraint(record.solved));
+    }
+
     /// A view moved between trees: constraints that measure positions in the items' common
     /// ancestor follow the new ancestor.
     bool syncReferences() {
@@ -489,12 +498,9 @@ struct LayoutEngine::Impl {
         for (auto& [seq, c] : referenced) {
             ActiveConstraint& record = active.at(c);
             Item* reference = referenceItemOf(*c);
-            if (reference == record.reference && !record.referenceStale) continue;
+            if (reference == record.reference) continue;
             record.reference = reference;
-            record.referenceStale = false;
-            solver.removeConstraint(record.solved);
-            record.solved = solvedFor(*c, record);
-            note(solver.addConstraint(record.solved));
+            resolve(*c, record);
             changed = true;
         }
         return changed;
@@ -685,7 +691,6 @@ void LayoutEngine::activate(NSLayoutConstraint& constraint) {
     record.first = &first;
     record.second = second;
     if (needsReference(constraint)) {
-        record.referenced = true;
         record.reference = d.referenceItemOf(constraint);
         d.referenced.emplace(record.seq, &constraint);
     }
@@ -790,12 +795,13 @@ void LayoutEngine::itemDestroyed(NSObject* object) {
     d.dropInsets(*item);
     for (auto& c : item->floor)
         d.removeSolverConstraint(c);
-    // Constraints that measured positions in this item's frame look for their ancestor again.
+    // Constraints that measured positions in this item's frame let go of it now and look for
+    // their ancestor again at the next pass.
     for (auto& [seq, c] : d.referenced) {
         ActiveConstraint& record = d.active.at(c);
         if (record.reference == item) {
             record.reference = nullptr;
-            record.referenceStale = true;
+            d.resolve(*c, record);
         }
     }
     d.treesChanged = true;

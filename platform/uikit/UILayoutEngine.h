@@ -10,6 +10,11 @@ class UILayoutGuide;
 
 namespace pelmora::detail {
 
+/// The view a layout item lives in: the view itself, or a guide's owning view.
+UIView* viewOfLayoutItem(const NSObject* item);
+/// The nearest view holding both (a view holds itself); with one missing, the other.
+UIView* nearestCommonAncestor(const UIView* a, const UIView* b);
+
 /// The bridge between views and the constraint solver. One engine serves the process: every
 /// active constraint lives in one incremental system, and a layout pass on a tree reads the
 /// solution back into that tree's frames.

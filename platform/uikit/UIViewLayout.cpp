@@ -27,20 +27,6 @@ UILayoutGuide& UIView::layoutMarginsGuide() {
 
 namespace {
 
-const UIView* viewOf(const NSObject* item) {
-    if (auto view = dynamic_cast<const UIView*>(item)) return view;
-    if (auto guide = dynamic_cast<const UILayoutGuide*>(item)) return guide->owningView();
-    return nullptr;
-}
-
-const UIView* nearestCommonAncestor(const UIView* a, const UIView* b) {
-    if (!a) return b;
-    if (!b) return a;
-    for (const UIView* v = a; v; v = v->superview())
-        if (b->isDescendantOfView(v)) return v;
-    return nullptr;
-}
-
 void collect(const UIView& view, std::vector<const UIView*>& out) {
     out.push_back(&view);
     for (auto& subview : view.subviews())
@@ -56,8 +42,9 @@ std::vector<NSLayoutConstraintRef> UIView::constraints() const {
     std::vector<NSLayoutConstraintRef> held;
     auto consider = [&](const NSObject* item) {
         for (auto& c : engine.constraintsInvolving(item)) {
-            const UIView* owner =
-                nearestCommonAncestor(viewOf(c->firstItem()), viewOf(c->secondItem()));
+            using pelmora::detail::viewOfLayoutItem;
+            const UIView* owner = pelmora::detail::nearestCommonAncestor(
+                viewOfLayoutItem(c->firstItem()), viewOfLayoutItem(c->secondItem()));
             if (owner == this && std::find(held.begin(), held.end(), c) == held.end())
                 held.push_back(c);
         }
