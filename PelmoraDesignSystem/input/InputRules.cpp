@@ -3,49 +3,103 @@
 #include "PelmoraDesignSystem/foundations/PelmoraColors.h"
 #include "platform/foundation/NSNumberFormatter.h"
 
-#include <cstdlib>
-#include <locale.h>
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 namespace {
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    if (from.empty() || from == to) return;
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
+// How the user may write an amount in a locale: each piece of text the formatter writes or the
+// user types, with what it stands for.
+struct AmountSymbols {
+    enum class Kind { digit, separator, minus, plus };
+    struct Symbol {
+        std::string text;
+        Kind kind;
+        char digit = 0;
+    };
+    // Longest first, so that a minus sign with a direction mark in front is taken whole.
+    std::vector<Symbol> symbols;
 
-// strtod's own syntax, but in the C locale whatever the process locale is, and only when the
-// whole string is a number: no leading white space, nothing left over.
-std::optional<double> readNumber(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    const auto first = static_cast<unsigned char>(text.front());
-    if (first == 0 || (first >= 9 && first <= 13) || first == ' ') return std::nullopt;
-    locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    if (!c) return std::nullopt;
-    char* end = nullptr;
-    const double value = strtod_l(text.c_str(), &end, c);
-    freelocale(c);
-    // An embedded NUL stops strtod early, so such text does not read either.
-    if (end != text.c_str() + text.size()) return std::nullopt;
-    return value;
-}
+    explicit AmountSymbols(const NSNumberFormatter& formatter) {
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            symbols.push_back({std::string(1, digit), Kind::digit, digit});
+            if (auto written = formatter.stringFromNumber(digit - '0');
+                written && !written->empty() && *written != std::string(1, digit)) {
+                symbols.push_back({*written, Kind::digit, digit});
+            }
+        }
+        // Full stops are dropped wherever they are. Commas are not: "1,234" is no amount where
+        // commas group, nor "12,5" where they mark the fraction.
+        addSeparator(".");
+        for (const std::string& separator :
+             {formatter.groupingSeparator(), formatter.decimalSeparator()}) {
+            if (separator == ",") continue;
+            addSeparator(separator);
+            // Keyboards type a plain space where the locale groups with a narrow or no-break one.
+            if (isSpace(separator)) {
+                for (const char* space : kSpaces)
+                    addSeparator(space);
+            }
+        }
+        symbols.push_back({"-", Kind::minus});
+        if (const std::string minus = formatter.minusSign(); !minus.empty() && minus != "-") {
+            symbols.push_back({minus, Kind::minus});
+        }
+        symbols.push_back({"+", Kind::plus});
+        std::stable_sort(symbols.begin(), symbols.end(), [](const Symbol& a, const Symbol& b) {
+            return a.text.size() > b.text.size();
+        });
+    }
 
-// The formatter's symbols that strtod cannot read, put back into the form it can. In the
-// locales that group with commas or full stops and write ASCII digits and "-", this changes
-// nothing: commas keep failing to read, full stops are already gone.
-void readLocaleSymbolsBack(std::string& text, const NSNumberFormatter& formatter) {
-    replaceAll(text, formatter.minusSign(), "-");
-    for (const std::string& separator :
-         {formatter.groupingSeparator(), formatter.decimalSeparator()}) {
-        if (separator != "," && separator != ".") replaceAll(text, separator, "");
+    const Symbol* at(std::string_view text) const {
+        for (const Symbol& symbol : symbols) {
+            if (text.starts_with(symbol.text)) return &symbol;
+        }
+        return nullptr;
     }
-    for (int digit = 0; digit <= 9; ++digit) {
-        const std::string ascii(1, char('0' + digit));
-        if (auto written = formatter.stringFromNumber(digit)) replaceAll(text, *written, ascii);
+
+private:
+    static constexpr const char* kSpaces[] = {" ", "\u00A0", "\u202F"};
+
+    static bool isSpace(std::string_view separator) {
+        return std::any_of(std::begin(kSpaces), std::end(kSpaces),
+                           [&](const char* space) { return separator == space; });
     }
+    void addSeparator(std::string separator) {
+        if (!separator.empty()) symbols.push_back({std::move(separator), Kind::separator});
+    }
+};
+
+// The amount in the text as ASCII decimal digits with an optional leading "-", or nothing when
+// the text holds anything but the locale's digits and separators and one sign before the first
+// digit. Separators may stand anywhere, as they do in half-typed or half-deleted text.
+std::optional<std::string> readAmount(std::string_view text, const AmountSymbols& symbols) {
+    std::string amount;
+    bool signSeen = false;
+    bool digitSeen = false;
+    while (!text.empty()) {
+        const AmountSymbols::Symbol* symbol = symbols.at(text);
+        if (!symbol) return std::nullopt;
+        text.remove_prefix(symbol->text.size());
+        switch (symbol->kind) {
+        case AmountSymbols::Kind::digit:
+            amount += symbol->digit;
+            digitSeen = true;
+            break;
+        case AmountSymbols::Kind::separator:
+            break;
+        case AmountSymbols::Kind::minus:
+        case AmountSymbols::Kind::plus:
+            if (signSeen || digitSeen) return std::nullopt;
+            signSeen = true;
+            if (symbol->kind == AmountSymbols::Kind::minus) amount += '-';
+            break;
+        }
+    }
+    if (!digitSeen) return std::nullopt;
+    return amount;
 }
 
 // Only called with a positive limit.
@@ -65,18 +119,17 @@ bool InputRules::acceptsSingleLineEdit(std::string_view text, NSRange range,
 
 std::string InputRules::regroupCurrency(std::string_view text, const NSLocaleRef& locale) {
     if (text.empty()) return {};
-    std::string amount(text);
-    replaceAll(amount, ".", "");
-
     auto formatter = NSNumberFormatter::create();
     formatter->setLocale(locale);
     formatter->setNumberStyle(NSNumberFormatterStyle::decimal);
-    readLocaleSymbolsBack(amount, *formatter);
 
-    auto formatted = formatter->stringFromNumber(readNumber(amount).value_or(0));
-    // ICU formats every double in the decimal style; should it ever fail, keep the user's text.
+    // The amount stays a string of digits all the way, so none is lost however many there are.
+    const std::string amount = readAmount(text, AmountSymbols(*formatter)).value_or("0");
+    auto formatted = formatter->stringFromDecimalString(amount);
+    // ICU formats every plain decimal in the decimal style; should it ever fail, keep the
+    // user's text.
     if (!formatted) return std::string(text);
-    replaceAll(*formatted, ",", ".");
+    std::replace(formatted->begin(), formatted->end(), ',', '.');
     return *formatted;
 }
 

@@ -58,15 +58,20 @@ struct InputRules {
                                       std::string_view replacement, std::int64_t maxLength);
 
     /// Currency regrouping of a field's whole text after an edit, for `locale` (null: the
-    /// current locale). Empty stays empty; otherwise full stops are dropped, the rest read as a
-    /// C-locale `strtod` number that must use up the whole string (else 0), formatted in the
-    /// locale's decimal style, and its commas turned into full stops: "1234567" reads back as
-    /// "1.234.567" in a comma or a full-stop locale.
+    /// current locale). Empty stays empty; otherwise the text is read as an amount, formatted in
+    /// the locale's decimal style, and the result's commas turned into full stops: "1234567"
+    /// reads back as "1.234.567" in a comma or a full-stop locale.
     ///
-    /// The locale's own symbols that the formatter writes and `strtod` cannot read (a space or
-    /// apostrophe grouping separator, a decimal separator other than comma or full stop, a
-    /// minus sign with direction marks, non-ASCII digits) are read back as the formatter meant
-    /// them, so the text stays an amount on the next keystroke instead of collapsing to "0".
+    /// An amount is one optional sign ("-", "+" or the locale's minus sign) before digits (ASCII
+    /// or the locale's own), with separators anywhere that are simply dropped: full stops, and
+    /// the locale's grouping and decimal separators unless they are commas. Where the locale
+    /// groups with a space of any kind, a plain, a no-break and a narrow no-break space all
+    /// count as its separator. Any other text, exponents, "inf" and "nan" included, or text
+    /// without digits, gives "0". The digits are never read into a floating-point number, so an
+    /// amount keeps every digit however long it is.
+    ///
+    /// Since the locale's own symbols read back, regrouping the result changes nothing, and
+    /// the text stays an amount on the next keystroke instead of collapsing to "0".
     static std::string regroupCurrency(std::string_view text, const NSLocaleRef& locale = nullptr);
 
     /// Multi-line placeholder display, applied after each assignment of the field's text from

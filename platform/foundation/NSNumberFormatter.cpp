@@ -1,6 +1,7 @@
 #include "platform/foundation/NSNumberFormatter.h"
 
 #include <algorithm>
+#include <climits>
 #include <unicode/unum.h>
 #include <vector>
 
@@ -34,9 +35,10 @@ UNumberFormatStyle icuStyle(NSNumberFormatterStyle style) {
     return UNUM_IGNORE;
 }
 
-// ICU writes UTF-16 into a caller buffer; try a small one, then the size it asks for.
-template <class F> std::optional<std::u16string> fillUTF16(F&& fill) {
-    std::u16string buffer(64, u'\0');
+// ICU writes UTF-16 into a caller buffer; try one of the guessed size, then the size it asks
+// for.
+template <class F> std::optional<std::u16string> fillUTF16(F&& fill, std::size_t guess = 64) {
+    std::u16string buffer(guess, u'\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         UErrorCode status = U_ZERO_ERROR;
         const int32_t needed = fill(buffer.data(), static_cast<int32_t>(buffer.size()), &status);
@@ -49,6 +51,23 @@ template <class F> std::optional<std::u16string> fillUTF16(F&& fill) {
         return buffer;
     }
     return std::nullopt;
+}
+
+// An optional sign, digits, and optionally a full stop and more digits. ICU itself would also
+// take exponents, "inf" and "nan", which are not amounts written out.
+bool isPlainDecimal(std::string_view text) {
+    std::size_t at = 0;
+    const auto digits = [&] {
+        const std::size_t from = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        return at > from;
+    };
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (!digits()) return false;
+    if (at == text.size()) return true;
+    if (text[at++] != '.') return false;
+    return digits() && at == text.size();
 }
 
 } // namespace
@@ -100,6 +119,25 @@ std::optional<std::string> NSNumberFormatter::stringFromNumber(double number) co
         pelmora::detail::fillUTF16([&](char16_t* out, int32_t capacity, UErrorCode* status) {
             return unum_formatDouble(handle->format, number, out, capacity, nullptr, status);
         });
+    if (!text) return std::nullopt;
+    return NSStringFromUTF16(*text);
+}
+
+std::optional<std::string>
+NSNumberFormatter::stringFromDecimalString(std::string_view decimal) const {
+    if (!pelmora::detail::isPlainDecimal(decimal)) return std::nullopt;
+    if (decimal.size() > static_cast<std::size_t>(INT32_MAX / 4)) return std::nullopt;
+    NumberFormatHandle* handle = format();
+    if (!handle) return std::nullopt;
+    const auto length = static_cast<int32_t>(decimal.size());
+    // Grouping adds at most one separator per digit, a sign and its marks a few units more: a
+    // buffer of that size is formatted into once.
+    auto text = pelmora::detail::fillUTF16(
+        [&](char16_t* out, int32_t capacity, UErrorCode* status) {
+            return unum_formatDecimal(handle->format, decimal.data(), length, out, capacity,
+                                      nullptr, status);
+        },
+        2 * decimal.size() + 16);
     if (!text) return std::nullopt;
     return NSStringFromUTF16(*text);
 }

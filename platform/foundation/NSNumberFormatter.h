@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 /// Number styles, with the platform's raw values.
 enum class NSNumberFormatterStyle : NSUInteger {
@@ -41,6 +42,13 @@ public:
 
     /// The number as text, or nothing when ICU cannot format it (an unknown style).
     std::optional<std::string> stringFromNumber(double number) const;
+
+    /// A number written as ASCII decimal text, formatted without passing through a double, so
+    /// every digit is kept however many there are: an optional "+" or "-", one or more digits,
+    /// then optionally "." and one or more fraction digits ("-1234567890123456789.5").
+    /// Nothing for any other text (exponents, "inf", "nan", spaces included) or a style ICU
+    /// cannot format.
+    std::optional<std::string> stringFromDecimalString(std::string_view decimal) const;
 
     /// The symbols this formatter writes (empty when unavailable).
     std::string groupingSeparator() const;

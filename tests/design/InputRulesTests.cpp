@@ -158,24 +158,31 @@ TEST(InputRules, SingleLineEditAcceptance) {
 
 // Rule 2: currency regrouping
 
-TEST(InputRules, CurrencyReadsLikeStrtodInTheCLocale) {
+TEST(InputRules, CurrencyReadsASignedAmountOrGivesZero) {
     const std::pair<std::string, std::string> table[] = {
         {"", ""},
         {"1234567", "1.234.567"},
         {"1.234.567", "1.234.567"},
         {"12.5", "125"},
         {"abc", "0"},
+        {"12abc", "0"},
         {"Rp 1000", "0"},
         {"1,234", "0"},
         {"-1234", "-1.234"},
         {"+1234", "1.234"},
+        {"-.1.234", "-1.234"},
+        {"-", "0"},
+        {"--1", "0"},
+        {"+-1", "0"},
+        {"1-", "0"},
+        {"1-2", "0"},
         {" 12", "0"},
         {"\t12", "0"},
         {"12 ", "0"},
         {"...", "0"},
-        {"1e3", "1.000"},
-        {"0x10", "16"},
         {"007", "7"},
+        {"-007", "-7"},
+        {"\uFF11\uFF12", "0"}, // digits, but not this locale's
         {std::string("12\0"
                      "3",
                      4),
@@ -202,10 +209,75 @@ TEST(InputRules, CurrencyIgnoresTheProcessLocale) {
     }
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale available";
     ASSERT_EQ(std::strtod("1,5", nullptr), 1.5); // the C library now reads commas
-    EXPECT_EQ(InputRules::regroupCurrency("1e3", locale("en_US")), "1.000");
+    EXPECT_EQ(InputRules::regroupCurrency("1234567", locale("en_US")), "1.234.567");
     EXPECT_EQ(InputRules::regroupCurrency("12,5", locale("en_US")), "0");
     EXPECT_EQ(InputRules::regroupCurrency("-1234", locale("de_DE")), "-1.234");
     std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST(InputRules, CurrencyNeverChangesTheAmountByItself) {
+    struct Case {
+        const char* locale;
+        std::string typed;
+        std::string shown;
+    };
+    const Case table[] = {
+        // Number syntax that is not an amount written out.
+        {"en_US", "1e3", "0"},
+        {"en_US", "1E3", "0"},
+        {"en_US", "0x10", "0"},
+        {"en_US", "inf", "0"},
+        {"en_US", "-infinity", "0"},
+        {"en_US", "nan", "0"},
+        {"en_US", "NAN(1)", "0"},
+        // More digits than a double holds, every one kept.
+        {"en_US", "1234567890123456789012345", "1.234.567.890.123.456.789.012.345"},
+        {"en_US", "9007199254740993", "9.007.199.254.740.993"},
+        {"id_ID", "-99999999999999999999", "-99.999.999.999.999.999.999"},
+        // Typed spaces where the locale groups with a narrow or a no-break space.
+        {"fr_FR", "1 234", "1\u202F234"},
+        {"fr_FR", "1\u00A0234", "1\u202F234"},
+        {"fr_FR", "-1 234 567", "-1\u202F234\u202F567"},
+        {"pl_PL", "12 345", "12\u00A0345"},
+        // The locale's own digits, beyond a double's precision.
+        {"ar_EG",
+         "\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669\u0660"
+         "\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669\u0660",
+         "\u0661\u0662\u066C\u0663\u0664\u0665\u066C\u0666\u0667\u0668\u066C\u0669\u0660"
+         "\u0661\u066C\u0662\u0663\u0664\u066C\u0665\u0666\u0667\u066C\u0668\u0669\u0660"},
+        {"hi-IN-u-nu-deva",
+         "\u0967\u0968\u0969\u096A\u096B\u096C\u096D\u096E\u096F"
+         "\u0966\u0967\u0968\u0969\u096A\u096B\u096C\u096D\u096E",
+         "\u0967.\u0968\u0969.\u096A\u096B.\u096C\u096D.\u096E\u096F.\u0966\u0967."
+         "\u0968\u0969.\u096A\u096B.\u096C\u096D\u096E"},
+    };
+    for (const auto& c : table) {
+        const std::string shown = InputRules::regroupCurrency(c.typed, locale(c.locale));
+        EXPECT_EQ(shown, c.shown) << c.locale << " " << c.typed;
+        EXPECT_EQ(InputRules::regroupCurrency(shown, locale(c.locale)), shown) << c.locale;
+    }
+}
+
+TEST(InputRules, CurrencyRegroupsAHugePasteDigitForDigit) {
+    const std::size_t count = 100000;
+    std::string digits;
+    for (std::size_t i = 0; i < count; ++i)
+        digits += char('1' + i % 9);
+    const std::string shown = InputRules::regroupCurrency(digits, locale("en_US"));
+    // 100000 = 1 + 3 * 33333: a lone leading digit, then groups of three.
+    ASSERT_EQ(shown.size(), count + count / 3);
+    std::string ungrouped;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (i % 4 == 1) {
+            ASSERT_EQ(shown[i], '.') << i;
+        } else {
+            ungrouped += shown[i];
+        }
+    }
+    EXPECT_EQ(ungrouped, digits);
+    EXPECT_EQ(InputRules::regroupCurrency(shown, locale("en_US")), shown);
+    EXPECT_EQ(InputRules::regroupCurrency(std::string(count, '.'), locale("en_US")), "0");
+    EXPECT_EQ(InputRules::regroupCurrency(std::string(count, '-'), locale("en_US")), "0");
 }
 
 TEST(InputRules, CurrencyTypingOneKeyAtATime) {

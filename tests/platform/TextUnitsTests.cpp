@@ -280,6 +280,50 @@ TEST(NSNumberFormatter, DecimalStyleFollowsTheLocale) {
     }
 }
 
+TEST(NSNumberFormatter, DecimalStringsKeepEveryDigit) {
+    auto formatter = NSNumberFormatter::create();
+    formatter->setLocale(NSLocale::localeWithLocaleIdentifier("en_US"));
+    formatter->setNumberStyle(NSNumberFormatterStyle::decimal);
+    const std::pair<const char*, std::optional<std::string>> table[] = {
+        {"1234567890123456789012345", "1,234,567,890,123,456,789,012,345"},
+        {"-9007199254740993.25", "-9,007,199,254,740,993.25"},
+        {"+5", "5"},
+        {"007", "7"},
+        {"0.0625", "0.062"}, // the decimal style's rounding still applies
+        {"12.3456", "12.346"},
+        // Only plain decimals: nothing ICU would read in some other way.
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"1e3", std::nullopt},
+        {"0x10", std::nullopt},
+        {"inf", std::nullopt},
+        {"NaN", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1.", std::nullopt},
+        {".5", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1,234", std::nullopt},
+        {"\u0661\u0662", std::nullopt},
+    };
+    for (const auto& [decimal, text] : table) {
+        EXPECT_EQ(formatter->stringFromDecimalString(decimal), text) << decimal;
+    }
+    EXPECT_EQ(formatter->stringFromDecimalString(std::string_view("12\0"
+                                                                  "3",
+                                                                  4)),
+              std::nullopt);
+
+    formatter->setLocale(NSLocale::localeWithLocaleIdentifier("ar_EG"));
+    EXPECT_EQ(formatter->stringFromDecimalString("1234"), "\u0661\u066C\u0662\u0663\u0664");
+    formatter->setNumberStyle(NSNumberFormatterStyle::none);
+    formatter->setLocale(NSLocale::localeWithLocaleIdentifier("en_US"));
+    EXPECT_EQ(formatter->stringFromDecimalString("123456789012345678901.5"),
+              "123456789012345678902");
+    formatter->setNumberStyle(static_cast<NSNumberFormatterStyle>(99));
+    EXPECT_EQ(formatter->stringFromDecimalString("1"), std::nullopt);
+}
+
 TEST(NSNumberFormatter, PlainStyleWritesWholeNumbersWithoutGrouping) {
     auto formatter = NSNumberFormatter::create();
     formatter->setLocale(NSLocale::localeWithLocaleIdentifier("en_US"));
