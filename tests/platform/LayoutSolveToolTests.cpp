@@ -53,13 +53,28 @@ TEST(LayoutText, RunsASystemAndPrintsInDeclarationOrder) {
     EXPECT_TRUE(run.result.warnings.empty());
 }
 
-TEST(LayoutText, ValuesAreStable) {
-    EXPECT_EQ(formatLayoutValue(-0.0), "0");
-    EXPECT_EQ(formatLayoutValue(-1e-12), "0");
-    EXPECT_EQ(formatLayoutValue(49.99999999997), "50");
-    EXPECT_EQ(formatLayoutValue(-2.5), "-2.5");
-    EXPECT_EQ(formatLayoutValue(1.0 / 3), "0.333333");
-    EXPECT_EQ(formatLayoutValue(580000), "580000");
+// A solution is printed exactly enough to be read back and checked: the shortest text that
+// reads back to the same double, with −0 written as 0.
+TEST(LayoutText, ValuesReadBackExactly) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {-0.0, "0"},
+        {-2.5, "-2.5"},
+        {580000, "580000"},
+        {-1e-12, "-1e-12"},
+        {49.99999999997, "49.99999999997"},
+        {1.0 / 3, "0.3333333333333333"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e300, "1e+300"},
+        {5e-324, "5e-324"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = formatLayoutValue(c.value);
+        EXPECT_EQ(text, c.text) << c.value;
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.value) << text;
+    }
 }
 
 TEST(LayoutText, ConflictsWarnAndGoOn) {
@@ -103,6 +118,14 @@ TEST(LayoutText, BadInputNamesTheLineAndStops) {
         {"var x y\nx == 1e300*1e300*y + 5\n", 2,
          "a coefficient or constant is not a finite number"},
         {"var x\nx == 1e308 + 1e308\n", 2, "a coefficient or constant is not a finite number"},
+        {"var x y\n1e308*x + 1e308*y == 1e308\n", 2,
+         "a coefficient or constant is outside the solver's range (constants up to 1e15, "
+         "coefficients up to 1e9)"},
+        {"var x\nx == 2e15\n", 2,
+         "a coefficient or constant is outside the solver's range (constants up to 1e15, "
+         "coefficients up to 1e9)"},
+        {"var x\nedit x\nsuggest x 1e308\n", 3,
+         "the suggested value is outside the solver's range (up to 1e15)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -173,6 +173,59 @@ TEST(LayoutSolver, StatusesForExpectedMisuse) {
     EXPECT_EQ(x.value(), 1);
 }
 
+TEST(LayoutSolver, NumbersOutsideTheRangeAreRefusedAndChangeNothing) {
+    Solver solver;
+    Variable x("x"), y("y");
+    Constraint sum = Expression(x) + y == 1, diff = Expression(x) - y == 0;
+    ASSERT_EQ(solver.addConstraint(sum), Status::ok);
+    ASSERT_EQ(solver.addConstraint(diff), Status::ok);
+    const double max = Solver::kMaxValue, maxCoefficient = Solver::kMaxCoefficient;
+    // Huge coefficients used to solve this pair as x = 1, y = 0.
+    EXPECT_EQ(solver.addConstraint(1e308 * x + 1e308 * y == 1e308), Status::outOfRange);
+    EXPECT_EQ(solver.addConstraint(2 * maxCoefficient * x == 0), Status::outOfRange);
+    EXPECT_EQ(solver.addConstraint(x <= 2 * max), Status::outOfRange);
+    EXPECT_EQ(solver.setConstant(sum, -2 * max), Status::outOfRange);
+    EXPECT_EQ(solver.setPriority(sum, strength::required), Status::ok);
+    Variable e("e");
+    ASSERT_EQ(solver.addEditVariable(e, strength::strong), Status::ok);
+    // Two finite suggestions used to leave −inf: the second was applied as a difference.
+    EXPECT_EQ(solver.suggestValue(e, 1e308), Status::outOfRange);
+    EXPECT_EQ(solver.suggestValue(e, -1e308), Status::outOfRange);
+    EXPECT_EQ(solver.brokenConstraints().size(), 0u);
+    solver.updateVariables();
+    EXPECT_EQ(x.value(), 0.5);
+    EXPECT_EQ(y.value(), 0.5);
+    EXPECT_EQ(e.value(), 0);
+
+    // The edges of the range are in it, and the arithmetic stays exact there.
+    Variable w("w");
+    ASSERT_EQ(solver.addConstraint(w == 2 * e + 3), Status::ok);
+    EXPECT_EQ(solver.suggestValue(e, max), Status::ok);
+    EXPECT_EQ(solver.suggestValue(e, -max), Status::ok);
+    solver.updateVariables();
+    EXPECT_EQ(e.value(), -max);
+    EXPECT_EQ(w.value(), -2 * max + 3);
+    EXPECT_EQ(solver.suggestValue(e, 1), Status::ok);
+    solver.updateVariables();
+    EXPECT_EQ(w.value(), 5);
+    EXPECT_EQ(solver.addConstraint(maxCoefficient * x + maxCoefficient * y == maxCoefficient),
+              Status::ok);
+}
+
+TEST(LayoutSolver, ARequiredRowHoldsBesideAnIllConditionedPreference) {
+    // The weak row wants v = 6.7e10; the required one pins v to −1.0005e-6 through a
+    // coefficient of −1999000. Cancellation used to leave v = 0, 2 off the required row.
+    Solver solver;
+    Variable v("v");
+    Constraint weak(1.49e-5 * v - 1e6, Relation::equal, strength::weak);
+    Constraint required(-1999000 * v - 2, Relation::equal);
+    EXPECT_EQ(solver.addConstraint(weak), Status::ok);
+    EXPECT_EQ(solver.addConstraint(required), Status::ok);
+    solver.updateVariables();
+    EXPECT_NEAR(v.value(), -2.0 / 1999000, 1e-15);
+    EXPECT_LT(violation(required), 1e-9);
+}
+
 TEST(LayoutSolver, RequiredConflictBreaksTheNewcomerAndKeepsIt) {
     Solver solver;
     Variable w("w"), x("x");
@@ -515,5 +568,89 @@ TEST(LayoutSolver, ASystemSolvesTheSameAfterThousandsOfSymbolsCameAndWent) {
         for (auto& k : noise)
             churned.removeConstraint(k);
         EXPECT_EQ(solveFresh(churned), expected) << "round " << round;
+    }
+}
+
+namespace {
+
+// Whether c holds to `tolerance` of the size of its own terms.
+bool holds(const Constraint& c, double tolerance) {
+    double scale = std::fabs(c.expression().constant());
+    for (const Term& t : c.expression().terms())
+        scale += std::fabs(t.coefficient * t.variable.value());
+    return violation(c) <= tolerance * (1 + scale);
+}
+
+} // namespace
+
+TEST(LayoutSolver, ARequiredRowAddedAfterPreferencesHoldsInAWideRatioSystem) {
+    // By the time the last four rows come, the preferences define every variable through
+    // their error symbols, some of them millions of points large; the required rows used to
+    // be read through those and ended off by up to 99 % (v3 was −0.0102).
+    Solver solver;
+    std::vector<Variable> v;
+    for (int i = 0; i < 8; ++i)
+        v.emplace_back("v" + std::to_string(i));
+    const std::vector<Constraint> constraints = {
+        Constraint(-2 * v[3] + 3 * v[7] + 223, Relation::equal, 251),
+        Constraint(-100 * v[0] + 0.01 * v[6] - 0.5 * v[1] - 47, Relation::greaterOrEqual, 750),
+        Constraint(2 * v[2] - 0.5 * v[7] + 203, Relation::greaterOrEqual, 251),
+        Constraint(-98 * v[6] - 100 * v[1] + 116, Relation::greaterOrEqual, 251),
+        Constraint(3 * v[6] + 127, Relation::greaterOrEqual),
+        Constraint(-97 * v[1] + 0.01 * v[4] - 291, Relation::greaterOrEqual, 250),
+        Constraint(2 * v[4] + 2 * v[2] - 213, Relation::greaterOrEqual, 251),
+        Constraint(-1 * v[5] - 178, Relation::equal, 750),
+        Constraint(-2 * v[0] + 0.5 * v[4] + v[5] - 186, Relation::lessOrEqual, 500),
+        Constraint(0.01 * v[0] - 2 * v[3] - 232, Relation::equal),
+        Constraint(-100 * v[3] - 177, Relation::equal),
+        Constraint(100 * v[1] - 2 * v[2] + 2 * v[4] + 113, Relation::equal, 750),
+        Constraint(2 * v[3] + 3 * v[2] + 0.01 * v[5] + 207, Relation::greaterOrEqual),
+    };
+    for (const Constraint& c : constraints)
+        EXPECT_EQ(solver.addConstraint(c), Status::ok);
+    solver.updateVariables();
+    EXPECT_NEAR(v[3].value(), -1.77, 1e-9);
+    for (const Constraint& c : constraints) {
+        if (c.isRequired()) {
+            EXPECT_TRUE(holds(c, 1e-9)) << c.expression().value();
+        }
+    }
+}
+
+TEST(LayoutSolver, WideRatioSystemsKeepEveryRequiredConstraint) {
+    // Multipliers and aspect ratios put 0.01, 0.5, 2 and 100 side by side. After every add,
+    // removal and constant change, each held required constraint that is not broken holds to
+    // a millionth of the size of its terms (2 % of these histories used to end far off).
+    const double coefficients[] = {0.5, 2, 100, 1, -1, -0.5, -2, -100, 0.01, 3};
+    const double priorities[] = {1000, 1000, 1000, 750, 500, 251, 250, 1};
+    for (unsigned seed = 0; seed < 3000; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        std::vector<Variable> v(std::size_t(2 + pick(7)));
+        Solver solver;
+        std::vector<Constraint> held;
+        for (int step = 0; step < 30; ++step) {
+            int op = pick(10);
+            if (op < 7 || held.empty()) {
+                Expression e(double(pick(641) - 320));
+                for (int t = 0, n = 1 + pick(3); t < n; ++t)
+                    e += coefficients[pick(10)] * v[std::size_t(pick(int(v.size())))];
+                held.emplace_back(e, Relation(pick(3)), priorities[pick(8)]);
+                solver.addConstraint(held.back());
+            } else if (op < 8) {
+                std::size_t i = std::size_t(pick(int(held.size())));
+                solver.removeConstraint(held[i]);
+                held.erase(held.begin() + std::ptrdiff_t(i));
+            } else {
+                solver.setConstant(held[std::size_t(pick(int(held.size())))],
+                                   double(pick(641) - 320));
+            }
+            solver.updateVariables();
+            for (const Constraint& c : held) {
+                if (!c.isRequired() || solver.isBroken(c)) continue;
+                ASSERT_TRUE(holds(c, 1e-6))
+                    << "seed " << seed << " step " << step << ": " << c.expression().value();
+            }
+        }
     }
 }

@@ -306,8 +306,11 @@ struct Script {
         double value = number(lex, quoted(t.text));
         expectEnd(lex);
         if (!solver.hasEditVariable(v)) throw Failure{quoted(t.text) + " is not an edit variable"};
-        if (solver.suggestValue(v, value) == Status::invalidValue)
+        Status status = solver.suggestValue(v, value);
+        if (status == Status::invalidValue)
             throw Failure{"the suggested value is not a finite number"};
+        if (status == Status::outOfRange)
+            throw Failure{"the suggested value is outside the solver's range (up to 1e15)"};
     }
 
     void solve(Lexer& lex) {
@@ -353,6 +356,9 @@ struct Script {
         // A product or sum that overflowed is an error of the line, not a constraint to drop.
         if (status == Status::invalidValue)
             throw Failure{"a coefficient or constant is not a finite number"};
+        if (status == Status::outOfRange)
+            throw Failure{"a coefficient or constant is outside the solver's range (constants "
+                          "up to 1e15, coefficients up to 1e9)"};
         if (status == Status::unsatisfiable)
             result.warnings.emplace_back(line,
                                          "required constraint cannot be satisfied; it is broken");
@@ -383,13 +389,12 @@ struct Script {
 } // namespace
 
 std::string formatLayoutValue(double value) {
-    if (std::fabs(value) < 1e-9) value = 0;
+    // −0 is 0 to a reader; every other value reads back to the same double.
+    if (value == 0) value = 0;
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6g", value);
-    std::string text(buffer);
-    // Values a hair below zero round to "-0" at six digits.
-    if (text == "-0") text = "0";
-    return text;
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (error != std::errc()) return "nan";
+    return std::string(buffer, end);
 }
 
 TextResult runLayoutText(std::istream& input, Solver& solver, std::ostream& output) {

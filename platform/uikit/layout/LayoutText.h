@@ -31,10 +31,10 @@ struct TextResult {
 ///                               then an empty line
 ///
 /// Expressions are linear: numbers, variables, + - *, and parentheses. Stops at the first
-/// bad line.
+/// bad line; a number that is not finite or outside the solver's range (see Solver) is one.
 TextResult runLayoutText(std::istream& input, Solver& solver, std::ostream& output);
 
-/// How `solve` writes a value: six significant digits, with rounding dust and −0 as 0.
+/// How `solve` writes a value: the shortest text that reads back to the same double, −0 as 0.
 std::string formatLayoutValue(double value);
 
 } // namespace pelmora::layout

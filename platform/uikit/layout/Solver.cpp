@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -32,7 +33,8 @@ namespace pelmora::layout {
 namespace {
 using Sym = std::uint32_t;
 constexpr Sym kNone = 0xffffffffu;
-// Coefficients below this are zero: pivoting on them would amplify rounding.
+// Values within this of zero are zero where a constant is tested: a redundant equality, a
+// phase-one optimum, a dummy row.
 constexpr double kEpsilon = 1e-8;
 // Phase one of adding a constraint minimises an artificial variable at a level above every
 // priority, so the same lexicographic simplex does both phases.
@@ -44,8 +46,33 @@ constexpr double kTie = 1e-12;
 // high level must not mask a real negative cost at a lower one, so they get a coarser zero.
 constexpr double kCostEpsilon = 1e-6;
 
+// Zero tests on coefficients are relative to what produced them. A product a·b is as real as
+// its factors however small it is, and dropping it loses a term that a wide-ratio row may
+// multiply by a million elsewhere (a 5e-9 term dropped under an absolute zero of 1e-8 broke
+// a required row by 4 points), so only underflow-sized products go. A sum whose terms were of
+// size `scale` carries their rounding: what is left after they cancel down to kCancellation
+// of it is that rounding, not a coefficient, and a pivot on it would amplify the rounding
+// into the layout (6e6·s − 6e6·(1 + k·2⁻⁵²)·s left 1.2e-7·s).
+constexpr double kDrop = 1e-15;
+constexpr double kCancellation = 1e-11;
+// Pivots smaller than this are never taken, and a row may end this far below zero when a
+// larger pivot is preferred to it (Harris's ratio test).
+constexpr double kPivot = 1e-9;
+constexpr double kFeasibility = 1e-9;
+// After solving, each required constraint must hold to this fraction of the size of its
+// terms; past it, the tableau is rebuilt (see Impl::rebuild).
+constexpr double kVerify = 1e-7;
+// Tableaux whose coefficients stay within this ratio of 1 round too little to need the check.
+constexpr double kWideRatio = 1e3;
+
 inline bool nearZero(double v) {
     return v < kEpsilon && v > -kEpsilon;
+}
+inline bool negligible(double v) {
+    return v < kDrop && v > -kDrop;
+}
+inline bool cancelled(double sum, double scale) {
+    return negligible(sum) || std::fabs(sum) <= kCancellation * scale;
 }
 inline bool costZero(double v) {
     return v < kCostEpsilon && v > -kCostEpsilon;
@@ -70,6 +97,8 @@ const char* describe(Status status) {
         return "invalid strength";
     case Status::invalidValue:
         return "value is not finite";
+    case Status::outOfRange:
+        return "value outside the solver's range (constants up to 1e15, coefficients up to 1e9)";
     case Status::nullConstraint:
         return "empty constraint handle";
     }
@@ -102,7 +131,7 @@ struct Solver::Impl {
         std::vector<std::uint32_t> column; // the rows that hold the symbol
         std::vector<Level> cost;           // objective coefficient per level, highest first
         std::uint32_t evalVisit = 0, evalDone = 0, expandVisit = 0, accStamp = 0;
-        double acc = 0, kappa = 0;
+        double acc = 0, kappa = 0, accScale = 0, kappaScale = 0;
     };
     // A row under construction: 0 = constant + Σ a·s.
     struct Linear {
@@ -138,6 +167,9 @@ struct Solver::Impl {
     std::unordered_map<const void*, Constraint> edits;
     std::uint64_t nextSeq = 1;
     std::size_t brokenCount = 0;
+    // Whether a coefficient outside 1e-3…1e3 has ever been written since the tableau was
+    // built: only then can rounding grow enough that solving is checked (see updateVariables).
+    bool wide = false;
 
     std::vector<Sym> heap; // candidates to enter: restricted symbols with negative cost
     std::vector<Sym> dirty;
@@ -160,6 +192,11 @@ struct Solver::Impl {
     Linear linear;
 
     // ---- symbols and rows -------------------------------------------------------------
+
+    void noteSize(double c) {
+        double m = std::fabs(c);
+        wide = wide || m > kWideRatio || m * kWideRatio < 1;
+    }
 
     bool isBasic(Sym s) const { return syms[s].row != kNone; }
     bool isRestricted(Sym s) const { return syms[s].kind != Kind::external; }
@@ -318,14 +355,19 @@ struct Solver::Impl {
                 mergedTerms.push_back(*i++);
             } else if (i == ie || j->sym < i->sym) {
                 double c = a * j->coeff;
-                if (!nearZero(c)) mergedTerms.push_back(Cell{j->sym, columnInsert(j->sym, r), c});
+                if (!negligible(c)) {
+                    noteSize(c);
+                    mergedTerms.push_back(Cell{j->sym, columnInsert(j->sym, r), c});
+                }
                 ++j;
             } else {
                 double c = i->coeff + a * j->coeff;
-                if (nearZero(c))
+                if (cancelled(c, std::fabs(i->coeff))) {
                     columnErase(i->sym, i->colPos);
-                else
+                } else {
+                    noteSize(c);
                     mergedTerms.push_back(Cell{i->sym, i->colPos, c});
+                }
                 ++i;
                 ++j;
             }
@@ -345,7 +387,9 @@ struct Solver::Impl {
         for (const auto& [s, c] : lin.terms) {
             if (s == subject) continue;
             double v = -c / a;
-            if (!nearZero(v)) row.terms.push_back(Cell{s, columnInsert(s, r), v});
+            if (negligible(v)) continue;
+            noteSize(v);
+            row.terms.push_back(Cell{s, columnInsert(s, r), v});
         }
         syms[subject].row = r;
         if (!isRestricted(subject)) definitionOrderValid = false;
@@ -507,8 +551,11 @@ struct Solver::Impl {
             row.terms.erase(row.terms.begin() + std::ptrdiff_t(i));
             double inv = -1.0 / a;
             row.constant *= inv;
-            for (Cell& t : row.terms)
+            for (Cell& t : row.terms) {
                 t.coeff *= inv;
+                noteSize(t.coeff);
+            }
+            noteSize(inv);
             insertTerm(r, b, 1.0 / a);
             rows[r].basic = e;
         }
@@ -541,29 +588,65 @@ struct Solver::Impl {
         for (;;) {
             Sym e = nextEntering();
             if (e == kNone) return true;
-            std::uint32_t best = kNone;
-            double bestRatio = 0, bestSize = 0;
-            Sym bestBasic = kNone;
-            for (std::uint32_t r : syms[e].column) {
-                const Row& row = rows[r];
-                if (!isRestricted(row.basic) || syms[row.basic].kind == Kind::dummy) continue;
-                double a = coefficient(r, e);
-                if (a >= 0) continue;
-                double ratio = std::max(0.0, -row.constant / a);
-                if (best == kNone || ratio < bestRatio - kTie ||
-                    (ratio <= bestRatio + kTie &&
-                     preferPivot(-a, row.basic, bestSize, bestBasic))) {
-                    best = r;
-                    bestRatio = ratio;
-                    bestBasic = row.basic;
-                    bestSize = -a;
-                }
-            }
+            std::uint32_t best = guard < limit / 2 ? harrisRow(e) : blandRow(e);
             // No row bounds e: impossible while errors are non-negative; leave it out.
             if (best == kNone) continue;
             pivot(e, best);
             if (++guard > limit) return false;
         }
+    }
+
+    // The leaving row for e by Harris's two passes: the longest step that overshoots no row
+    // by more than a hair, then, of the rows that bound e within it, the largest pivot. The
+    // plain minimum ratio may sit on a pivot of 1e-5 next to entries of 1e6, and dividing by
+    // it spreads rounding through every row.
+    std::uint32_t harrisRow(Sym e) {
+        double step = std::numeric_limits<double>::infinity();
+        for (std::uint32_t r : syms[e].column) {
+            const Row& row = rows[r];
+            if (!isRestricted(row.basic) || syms[row.basic].kind == Kind::dummy) continue;
+            double a = coefficient(r, e);
+            if (a > -kPivot) continue;
+            step = std::min(step, (std::max(0.0, row.constant) + kFeasibility) / -a);
+        }
+        std::uint32_t best = kNone;
+        double bestSize = 0;
+        Sym bestBasic = kNone;
+        for (std::uint32_t r : syms[e].column) {
+            const Row& row = rows[r];
+            if (!isRestricted(row.basic) || syms[row.basic].kind == Kind::dummy) continue;
+            double a = coefficient(r, e);
+            if (a > -kPivot || std::max(0.0, row.constant) / -a > step) continue;
+            if (best == kNone || -a > bestSize || (-a == bestSize && row.basic < bestBasic)) {
+                best = r;
+                bestSize = -a;
+                bestBasic = row.basic;
+            }
+        }
+        return best;
+    }
+
+    // The minimum ratio with Bland's ties: slower to converge and less careful of rounding,
+    // but it cannot cycle, so it takes over when Harris's rule runs long.
+    std::uint32_t blandRow(Sym e) {
+        std::uint32_t best = kNone;
+        double bestRatio = 0, bestSize = 0;
+        Sym bestBasic = kNone;
+        for (std::uint32_t r : syms[e].column) {
+            const Row& row = rows[r];
+            if (!isRestricted(row.basic) || syms[row.basic].kind == Kind::dummy) continue;
+            double a = coefficient(r, e);
+            if (a > -kPivot) continue;
+            double ratio = std::max(0.0, -row.constant / a);
+            if (best == kNone || ratio < bestRatio - kTie ||
+                (ratio <= bestRatio + kTie && preferPivot(-a, row.basic, bestSize, bestBasic))) {
+                best = r;
+                bestRatio = ratio;
+                bestBasic = row.basic;
+                bestSize = -a;
+            }
+        }
+        return best;
     }
 
     // Dual simplex: restores feasibility after constants moved; the costs stay optimal.
@@ -707,9 +790,11 @@ struct Solver::Impl {
         if (info.accStamp != accEpoch) {
             info.accStamp = accEpoch;
             info.acc = 0;
+            info.accScale = 0;
             touched.push_back(s);
         }
         info.acc += c;
+        info.accScale += std::fabs(c);
     }
 
     // Post-order of the basic symbols reachable from root through definitions.
@@ -754,29 +839,33 @@ struct Solver::Impl {
         for (const auto& [s, c] : lin.terms)
             if (isBasic(s)) collect(s);
         for (Sym n : order)
-            syms[n].kappa = 0;
+            syms[n].kappa = syms[n].kappaScale = 0;
+        auto kappaAdd = [&](Sym s, double c) {
+            syms[s].kappa += c;
+            syms[s].kappaScale += std::fabs(c);
+        };
         for (const auto& [s, c] : lin.terms) {
             if (isBasic(s))
-                syms[s].kappa += c;
+                kappaAdd(s, c);
             else
                 accAdd(s, c);
         }
         // Reverse post-order visits a definition before everything it names.
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             double k = syms[*it].kappa;
-            if (k == 0) continue;
+            if (k == 0 || std::fabs(k) <= kCancellation * syms[*it].kappaScale) continue;
             const Row& row = rows[syms[*it].row];
             lin.constant += k * row.constant;
             for (const Cell& t : row.terms) {
                 if (isBasic(t.sym))
-                    syms[t.sym].kappa += k * t.coeff;
+                    kappaAdd(t.sym, k * t.coeff);
                 else
                     accAdd(t.sym, k * t.coeff);
             }
         }
         lin.terms.clear();
         for (Sym s : touched)
-            if (!nearZero(syms[s].acc)) lin.terms.emplace_back(s, syms[s].acc);
+            if (!cancelled(syms[s].acc, syms[s].accScale)) lin.terms.emplace_back(s, syms[s].acc);
         std::sort(lin.terms.begin(), lin.terms.end());
     }
 
@@ -793,8 +882,10 @@ struct Solver::Impl {
             columnErase(t.sym, t.colPos);
         row.terms.clear();
         row.constant = lin.constant;
-        for (const auto& [s, c] : lin.terms)
+        for (const auto& [s, c] : lin.terms) {
+            noteSize(c);
             row.terms.push_back(Cell{s, columnInsert(s, r), c});
+        }
     }
 
     // ---- variables ------------------------------------------------------------------------
@@ -969,8 +1060,10 @@ struct Solver::Impl {
             row.basic = a;
             row.constant = lin.constant;
             row.terms.clear();
-            for (const auto& [s, c] : lin.terms)
+            for (const auto& [s, c] : lin.terms) {
+                noteSize(c);
                 row.terms.push_back(Cell{s, columnInsert(s, r), c});
+            }
         }
         syms[a].row = r;
         artificialPhase = true;
@@ -1157,6 +1250,7 @@ struct Solver::Impl {
     }
 
     void clearTableau() {
+        wide = false;
         syms.clear();
         deadSyms = 0;
         rows.clear();
@@ -1173,27 +1267,94 @@ struct Solver::Impl {
         definitionOrderValid = false;
     }
 
-    // Last resort when iterations run away: the same constraints from an empty tableau.
-    void rebuild() {
+    // Last resort when iterations run away or rounding has grown past what the required
+    // constraints can bear: the same constraints from an empty tableau, the required ones
+    // first. Added in that order, they define the variables among themselves, and a later
+    // preference can move a variable only through its own error symbols; added after the
+    // preferences, a required row may have to be read through their errors, which can be
+    // millions of points in a wide-ratio system.
+    //
+    // With `guardValues`, a constraint whose values overflow a double once it is in is broken
+    // instead; only wanted once they have, as it evaluates every value after every row.
+    void rebuild(bool guardValues = false) {
         std::vector<Record*> all;
         for (auto& [key, rec] : records)
             all.push_back(&rec);
-        std::sort(all.begin(), all.end(),
-                  [](const Record* a, const Record* b) { return a->seq < b->seq; });
+        std::sort(all.begin(), all.end(), [](const Record* a, const Record* b) {
+            bool ar = a->priority >= strength::required, br = b->priority >= strength::required;
+            return ar != br ? ar : a->seq < b->seq;
+        });
         clearTableau();
         for (Record* rec : all) {
             rec->marker = rec->other = kNone;
             if (rec->broken) continue;
             setBroken(*rec, install(*rec) != Status::ok);
             optimize();
+            if (guardValues && !rec->broken && !valuesFinite()) {
+                uninstall(*rec);
+                setBroken(*rec, true);
+                optimize();
+            }
         }
     }
 
-    static bool finite(const Expression& e) {
-        if (!std::isfinite(e.constant())) return false;
-        for (const Term& t : e.terms())
-            if (!std::isfinite(t.coefficient)) return false;
+    bool valuesFinite() {
+        evaluateDefinitions();
+        for (const Row& row : rows)
+            if (row.basic != kNone &&
+                !std::isfinite(syms[row.basic].kind == Kind::external ? syms[row.basic].value
+                                                                      : row.constant))
+                return false;
         return true;
+    }
+
+    // Writes every variable's value; false if one is not finite.
+    bool writeValues() {
+        evaluateDefinitions();
+        bool finite = true;
+        for (VarEntry& entry : vars) {
+            const SymbolInfo& info = syms[entry.sym];
+            double value = info.row == kNone ? 0.0 : info.value + 0.0; // no −0
+            finite = finite && std::isfinite(value);
+            Solver::dataOf(entry.variable).value = value;
+        }
+        return finite;
+    }
+
+    // Whether every held required constraint is met by the values just written, to within
+    // the rounding of its own terms.
+    bool requiredHold() const {
+        for (const auto& [key, rec] : records) {
+            if (rec.broken || rec.priority < strength::required) continue;
+            const detail::ConstraintData& data = Solver::dataOf(rec.constraint);
+            double sum = data.expression.constant(), scale = std::fabs(sum);
+            for (const Term& t : data.expression.terms()) {
+                double v = t.coefficient * t.variable.value();
+                sum += v;
+                scale += std::fabs(v);
+            }
+            double tolerance = kVerify * (1 + scale);
+            bool held = data.relation == Relation::equal         ? std::fabs(sum) <= tolerance
+                        : data.relation == Relation::lessOrEqual ? sum <= tolerance
+                                                                 : sum >= -tolerance;
+            if (!held) return false;
+        }
+        return true;
+    }
+
+    // ok, invalidValue or outOfRange for the numbers of a constraint.
+    static Status check(const Expression& e) {
+        if (!std::isfinite(e.constant())) return Status::invalidValue;
+        for (const Term& t : e.terms())
+            if (!std::isfinite(t.coefficient)) return Status::invalidValue;
+        if (std::fabs(e.constant()) > kMaxValue) return Status::outOfRange;
+        for (const Term& t : e.terms())
+            if (std::fabs(t.coefficient) > kMaxCoefficient) return Status::outOfRange;
+        return Status::ok;
+    }
+    static Status check(double value) {
+        if (!std::isfinite(value)) return Status::invalidValue;
+        return std::fabs(value) > kMaxValue ? Status::outOfRange : Status::ok;
     }
 };
 
@@ -1206,7 +1367,7 @@ Status Solver::addConstraint(const Constraint& constraint) {
     if (impl_->records.count(constraint.id())) return Status::duplicateConstraint;
     const detail::ConstraintData& data = dataOf(constraint);
     if (!strength::isValid(data.priority)) return Status::invalidStrength;
-    if (!Impl::finite(data.expression)) return Status::invalidValue;
+    if (Status status = Impl::check(data.expression); status != Status::ok) return status;
     Impl::Record& rec = impl_->records[constraint.id()];
     rec.constraint = constraint;
     rec.constant = data.expression.constant();
@@ -1234,7 +1395,7 @@ Status Solver::setConstant(const Constraint& constraint, double constant) {
     if (!constraint) return Status::nullConstraint;
     auto it = impl_->records.find(constraint.id());
     if (it == impl_->records.end() || it->second.edit) return Status::unknownConstraint;
-    if (!std::isfinite(constant)) return Status::invalidValue;
+    if (Status status = Impl::check(constant); status != Status::ok) return status;
     return impl_->changeConstant(it->second, constant);
 }
 
@@ -1308,16 +1469,16 @@ bool Solver::hasEditVariable(const Variable& variable) const {
 Status Solver::suggestValue(const Variable& variable, double value) {
     auto it = impl_->edits.find(variable.id());
     if (it == impl_->edits.end()) return Status::unknownEditVariable;
-    if (!std::isfinite(value)) return Status::invalidValue;
+    if (Status status = Impl::check(value); status != Status::ok) return status;
     return impl_->changeConstant(impl_->records.find(it->second.id())->second, -value);
 }
 
 void Solver::updateVariables() {
-    impl_->evaluateDefinitions();
-    for (Impl::VarEntry& entry : impl_->vars) {
-        const Impl::SymbolInfo& info = impl_->syms[entry.sym];
-        dataOf(entry.variable).value = info.row == kNone ? 0.0 : info.value + 0.0; // no −0
-    }
+    bool finite = impl_->writeValues();
+    if (finite && (!impl_->wide || impl_->requiredHold())) return;
+    // Rounding grew past what a required row bears, or a value overflowed.
+    impl_->rebuild(!finite);
+    impl_->writeValues();
 }
 
 std::vector<Constraint> Solver::brokenConstraints() const {

@@ -20,6 +20,9 @@ enum class Status {
     invalidStrength,
     /// A coefficient, constant or suggested value that is not finite.
     invalidValue,
+    /// A finite coefficient, constant or suggested value outside the range the solver
+    /// accepts (see Solver): refused, as if never asked.
+    outOfRange,
     /// A default-constructed (empty) constraint handle.
     nullConstraint,
 };
@@ -43,8 +46,21 @@ const char* describe(Status status);
 ///
 /// Edit variables start at the variable's current solved value, so adding one moves nothing
 /// until a value is suggested.
+///
+/// Range. Constants and suggested values are layout numbers: up to kMaxValue (1e15) in
+/// magnitude, where a double still holds an eighth of a point. Coefficients are up to
+/// kMaxCoefficient (1e9) in magnitude; those below 1e-8 count as 0, as the dust of
+/// arithmetic on the others. Anything else is refused with Status::outOfRange and leaves the
+/// solver as it was. Within the range, rows of wide ratios (0.01 beside 100) can still carry
+/// large intermediate values; after solving, each held required constraint is checked to
+/// hold to 1e-7 of the size of its terms, and if one does not (or a value overflowed), the
+/// tableau is rebuilt with the required constraints first. A constraint whose values would
+/// overflow a double even then is broken, like a conflict.
 class Solver {
 public:
+    static constexpr double kMaxValue = 1e15;
+    static constexpr double kMaxCoefficient = 1e9;
+
     Solver();
     ~Solver();
     Solver(const Solver&) = delete;
