@@ -81,8 +81,15 @@ Relation relationOf(NSLayoutRelation relation) {
     return Relation::equal;
 }
 
-double safe(double v) {
-    return std::isfinite(v) ? v : 0;
+// Numbers as the solver takes them: not finite is 0, and the rest is held to its range, so
+// a frame or constant far out still places the view as far out as the solver can.
+double layoutNumber(double v) {
+    if (!std::isfinite(v)) return 0;
+    return std::clamp(v, -layout::Solver::kMaxValue, layout::Solver::kMaxValue);
+}
+double layoutCoefficient(double v) {
+    if (!std::isfinite(v)) return 0;
+    return std::clamp(v, -layout::Solver::kMaxCoefficient, layout::Solver::kMaxCoefficient);
 }
 
 double priorityOf(UILayoutPriority p) {
@@ -133,7 +140,7 @@ std::pair<double, double> referenceWeights(const NSLayoutConstraint& c) {
         }
     };
     add(c.firstAttribute(), 1);
-    if (hasSecond(c)) add(c.secondAttribute(), -safe(c.multiplier()));
+    if (hasSecond(c)) add(c.secondAttribute(), -layoutCoefficient(c.multiplier()));
     return {x, y};
 }
 
@@ -148,8 +155,8 @@ Constraint buildConstraint(const NSLayoutConstraint& c, const Vars* first, const
                            const Vars* reference) {
     Expression e = first ? attributeExpression(*first, c.firstAttribute()) : Expression(0.0);
     if (second && hasSecond(c))
-        e -= attributeExpression(*second, c.secondAttribute()) * safe(c.multiplier());
-    e -= Expression(safe(c.constant()));
+        e -= attributeExpression(*second, c.secondAttribute()) * layoutCoefficient(c.multiplier());
+    e -= Expression(layoutNumber(c.constant()));
     if (reference) {
         auto [x, y] = referenceWeights(c);
         if (x != 0) e -= Expression(reference->x, x);
@@ -353,8 +360,9 @@ struct LayoutEngine::Impl {
         UIView& view = *item.view;
         UIView* superview = view.superview();
         CGRect f = untransformedFrame(view);
-        const double constants[4] = {-f.origin.x, -f.origin.y, -std::max<CGFloat>(0, f.size.width),
-                                     -std::max<CGFloat>(0, f.size.height)};
+        const double constants[4] = {-layoutNumber(f.origin.x), -layoutNumber(f.origin.y),
+                                     -layoutNumber(std::max<CGFloat>(0, f.size.width)),
+                                     -layoutNumber(std::max<CGFloat>(0, f.size.height))};
         if (item.pinned && item.pinSuperview == superview) {
             bool changed = false;
             for (int i = 0; i < 4; ++i) {
@@ -397,7 +405,7 @@ struct LayoutEngine::Impl {
             removeSolverConstraint(item.resist[axis]);
             return true;
         }
-        value = std::max<CGFloat>(0, value);
+        value = layoutNumber(std::max<CGFloat>(0, value));
         const Variable& size = axis == 0 ? item.vars.w : item.vars.h;
         if (has && item.hugPriority[axis] == hugging && item.resistPriority[axis] == resisting) {
             if (sizeEqual(old, value)) return false;
@@ -445,8 +453,9 @@ struct LayoutEngine::Impl {
         UIEdgeInsets insets = item.guide->kind() == UILayoutGuide::Kind::safeArea
                                   ? owner->safeAreaInsets()
                                   : owner->layoutMargins();
-        const double constants[4] = {-insets.left, -insets.top, insets.left + insets.right,
-                                     insets.top + insets.bottom};
+        const double constants[4] = {-layoutNumber(insets.left), -layoutNumber(insets.top),
+                                     layoutNumber(insets.left + insets.right),
+                                     layoutNumber(insets.top + insets.bottom)};
         if (item.inseted) {
             if (insets == item.insets) return false;
             for (int i = 0; i < 4; ++i)
@@ -589,7 +598,9 @@ struct LayoutEngine::Impl {
 
     void applyFrames(UIView* root) {
         CGFloat scale = UIScreen::mainScreen()->scale();
-        auto snap = [scale](double v) { return std::round(safe(v) * scale) / scale; };
+        auto snap = [scale](double v) {
+            return std::isfinite(v) ? std::round(v * scale) / scale : 0.0;
+        };
         // One walk up per view gives both its tree and its depth.
         std::vector<std::pair<int, Item*>> placed;
         for (auto& [seq, item] : itemOrder) {
@@ -937,10 +948,10 @@ CGSize LayoutEngine::fittingSize(UIView& view, CGSize target, UILayoutPriority h
     Vars& root = varsOf(&view);
     solver.addConstraint(Expression(root.x) == 0.0);
     solver.addConstraint(Expression(root.y) == 0.0);
-    solver.addConstraint(Constraint(Expression(root.w) - safe(target.width), Relation::equal,
-                                    priorityOf(horizontal)));
-    solver.addConstraint(Constraint(Expression(root.h) - safe(target.height), Relation::equal,
-                                    priorityOf(vertical)));
+    solver.addConstraint(Constraint(Expression(root.w) - layoutNumber(target.width),
+                                    Relation::equal, priorityOf(horizontal)));
+    solver.addConstraint(Constraint(Expression(root.h) - layoutNumber(target.height),
+                                    Relation::equal, priorityOf(vertical)));
     solver.updateVariables();
     if (!wrapping.empty()) {
         for (auto& w : wrapping) {

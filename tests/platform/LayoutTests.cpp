@@ -551,3 +551,32 @@ TEST(StackView, HiddenViewsTakeNoRoomAcrossANestedStack) {
     EXPECT_EQ(inner->frame().size.height, 70);
     EXPECT_EQ(inner->frame().size.width, 110);
 }
+
+// Frames and constants beyond what the solver takes are held to its range, not refused: the
+// view still lands far out, and the rest of the screen keeps its layout.
+TEST(Layout, NumbersBeyondTheSolversRangeAreHeldToIt) {
+    auto root = container(390, 844);
+    auto far = UIView::makeWithFrame(CGRectMake(1e20, 0, 10, 10));
+    root->addSubview(far);
+    auto follower = constrained();
+    root->addSubview(follower);
+    auto card = constrained();
+    root->addSubview(card);
+    NSLayoutConstraint::activateConstraints({
+        follower->leadingAnchor().constraintEqualToAnchor(far->trailingAnchor(), 8),
+        follower->topAnchor().constraintEqualToAnchor(root->topAnchor()),
+        follower->widthAnchor().constraintEqualToConstant(1e300),
+        follower->heightAnchor().constraintEqualToAnchor(root->heightAnchor(), 1e30),
+        card->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor(), 16),
+        card->topAnchor().constraintEqualToAnchor(root->topAnchor(), 16),
+        card->widthAnchor().constraintEqualToConstant(100),
+        card->heightAnchor().constraintEqualToConstant(48),
+    });
+    root->layoutIfNeeded();
+    EXPECT_EQ(card->frame(), CGRectMake(16, 16, 100, 48));
+    const CGRect f = follower->frame();
+    EXPECT_GE(f.origin.x, 1e14);
+    EXPECT_EQ(f.size.width, 1e15);
+    EXPECT_TRUE(std::isfinite(f.size.height));
+    EXPECT_GT(f.size.height, 1e9);
+}
