@@ -14,11 +14,6 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
 std::string directoryOf(const std::string& file) {
     auto slash = file.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -26,10 +21,20 @@ std::string directoryOf(const std::string& file) {
     return file.substr(0, slash);
 }
 
+std::optional<std::string> resolved(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (!::realpath(path.c_str(), buffer)) return std::nullopt;
+    return std::string(buffer);
+}
+
 std::string canonical(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) return resolved;
-    return path;
+    return resolved(path).value_or(path);
+}
+
+bool isWithin(const std::string& path, const std::string& root) {
+    if (root == "/") return true;
+    return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+           path[root.size()] == '/';
 }
 
 } // namespace
@@ -79,7 +84,11 @@ std::optional<std::string> NSBundle::pathForResource(std::string_view name,
         file += ext;
     }
     std::string path = path_ + "/" + file;
-    if (!exists(path)) return std::nullopt;
+    // A symbolic link may lead anywhere: what it leads to must lie in the bundle too. Both
+    // sides are resolved now, as the folder itself may have moved since it was opened.
+    auto target = resolved(path);
+    auto root = resolved(path_);
+    if (!target || !root || !isWithin(*target, *root)) return std::nullopt;
     return path;
 }
 

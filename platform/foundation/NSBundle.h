@@ -13,7 +13,8 @@ using NSBundleRef = std::shared_ptr<NSBundle>;
 /// A folder of resources, looked up by name and extension.
 ///
 /// Resource names are names, never paths: a name or extension that could reach outside the
-/// bundle (a separator, "..", an empty name, a NUL) finds nothing.
+/// bundle (a separator, "..", an empty name, a NUL) finds nothing, and so does a symbolic link
+/// to anything outside the bundle's folder. Links within the bundle work.
 class NSBundle : public NSObject {
     NS_OBJECT(NSBundle, NSObject)
 public:
@@ -29,8 +30,8 @@ public:
 
     const std::string& bundlePath() const { return path_; }
 
-    /// Path of the resource `name.ext` directly inside the bundle, when it exists. An empty
-    /// extension looks up `name` itself.
+    /// Path of the resource `name.ext` directly inside the bundle, when it exists and resolves
+    /// to a place inside the bundle. An empty extension looks up `name` itself.
     std::optional<std::string> pathForResource(std::string_view name, std::string_view ext) const;
     std::optional<std::string> URLForResource(std::string_view name, std::string_view ext) const {
         return pathForResource(name, ext);

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <fontconfig/fontconfig.h>
+#include <functional>
 #include <hb-ot.h>
 #include <hb.h>
 #include <limits>
@@ -15,8 +16,15 @@ namespace pelmora::detail {
 namespace {
 
 constexpr double kMaxFontSize = 10000;
-// Pango counts in 1/1024 points in an int: anything wider than this is no limit at all.
-constexpr double kMaxExtent = 1e6;
+// Pango counts in 1/1024 points in an int, so one layout holds a little over two million points
+// of text before its widths wrap around and its lines are lost. Longer paragraphs go in chunks
+// of at most this much text, reckoned at a generous two ems a byte plus the kern (the widest
+// glyphs and tab stops stay below that).
+constexpr double kMaxChunkExtent = 1e6;
+constexpr double kEmsPerByte = 2;
+// Pango sums the rest of a run for every line it breaks off, which is quadratic in the
+// paragraph; wrapped chunks of this size keep it linear (and hold a few hundred lines).
+constexpr std::size_t kWrapChunkBytes = 16 * 1024;
 
 // The cached text context: one font map on the private font configuration and one Pango
 // context with the fixed rendering options. Created on first use, kept for the process.
@@ -100,7 +108,7 @@ double nonNegative(double value) {
 }
 
 std::optional<double> usableExtent(double value) {
-    if (!std::isfinite(value) || value <= 0 || value >= kMaxExtent) return std::nullopt;
+    if (!std::isfinite(value) || value <= 0 || value >= kMaxTextExtent) return std::nullopt;
     return value;
 }
 
@@ -111,12 +119,14 @@ TextStyle normalised(TextStyle style) {
     auto component = [](double v) { return std::clamp(finiteOr(v, 0), 0.0, 1.0); };
     style.color = {component(style.color.red), component(style.color.green),
                    component(style.color.blue), component(style.color.alpha)};
+    // Bounded like the font size, so that heights and baselines stay finite for any text.
     TextParagraphSettings& p = style.paragraph;
-    p.lineSpacing = nonNegative(p.lineSpacing);
-    p.paragraphSpacing = nonNegative(p.paragraphSpacing);
-    p.lineHeightMultiple = nonNegative(p.lineHeightMultiple);
-    p.minimumLineHeight = nonNegative(p.minimumLineHeight);
-    p.maximumLineHeight = nonNegative(p.maximumLineHeight);
+    auto length = [](double v) { return std::min(nonNegative(v), kMaxTextExtent); };
+    p.lineSpacing = length(p.lineSpacing);
+    p.paragraphSpacing = length(p.paragraphSpacing);
+    p.lineHeightMultiple = std::min(nonNegative(p.lineHeightMultiple), kMaxLineHeightMultiple);
+    p.minimumLineHeight = length(p.minimumLineHeight);
+    p.maximumLineHeight = length(p.maximumLineHeight);
     return style;
 }
 
@@ -230,6 +240,98 @@ std::vector<Piece> piecesIn(const Prepared& prepared, std::size_t begin, std::si
         if (to > from) pieces.push_back({to - from, &prepared.styles[run]});
     }
     return pieces;
+}
+
+void append(Prepared& prepared, std::string_view text, const TextStyle& style) {
+    if (text.empty()) return;
+    prepared.text += text;
+    prepared.styles.push_back(style);
+    prepared.ends.push_back(prepared.text.size());
+}
+
+void appendRange(Prepared& to, const Prepared& from, std::size_t begin, std::size_t end) {
+    for (const Piece& piece : piecesIn(from, begin, end)) {
+        append(to, std::string_view(from.text).substr(begin, piece.length), *piece.style);
+        begin += piece.length;
+    }
+}
+
+// Points a byte of text in this style may take at most, for sizing chunks.
+double extentPerByte(const TextStyle& style) {
+    return style.size * kEmsPerByte + std::fabs(style.kern);
+}
+
+// The furthest end of a chunk from `begin`: no more than `maxBytes` and no more text than one
+// Pango layout holds safely.
+std::size_t chunkLimit(const Prepared& prepared, std::size_t begin, std::size_t end,
+                       std::size_t maxBytes) {
+    const std::size_t cap = end - begin > maxBytes ? begin + maxBytes : end;
+    double extent = 0;
+    std::size_t at = begin;
+    for (std::size_t run = prepared.runAt(begin); run < prepared.ends.size() && at < cap; ++run) {
+        const double perByte = extentPerByte(prepared.styles[run]);
+        const std::size_t to = std::min(prepared.ends[run], cap);
+        const double room = std::floor((kMaxChunkExtent - extent) / perByte);
+        if (room < static_cast<double>(to - at)) return at + static_cast<std::size_t>(room);
+        extent += static_cast<double>(to - at) * perByte;
+        at = to;
+    }
+    return cap;
+}
+
+// The largest text of uniform reckoning that one layout holds safely: for cutting down text
+// that only has to fill one line.
+std::size_t safeBytes(const Prepared& prepared, std::size_t begin, std::size_t end) {
+    double widest = 0;
+    for (const Piece& piece : piecesIn(prepared, begin, end))
+        widest = std::max(widest, extentPerByte(*piece.style));
+    return widest > 0 ? static_cast<std::size_t>(kMaxChunkExtent / widest) : end - begin;
+}
+
+bool isContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// Where a chunk of `text` from `from` ends, at `limit` or before: the last place a line may
+// break, else the last cluster or character boundary, never `from` itself. The window read for
+// the break rules reaches a little past `limit`: whether a line may break depends on what
+// follows.
+std::size_t chunkEnd(const std::string& text, std::size_t from, std::size_t limit,
+                     std::size_t end) {
+    if (limit >= end) return end;
+    while (limit > from && isContinuation(text[limit]))
+        --limit;
+    if (limit <= from) {
+        std::size_t next = from + 1;
+        while (next < end && isContinuation(text[next]))
+            ++next;
+        return next;
+    }
+    std::size_t windowStart = limit - std::min<std::size_t>(limit - from, 1024);
+    while (windowStart > from && isContinuation(text[windowStart]))
+        --windowStart;
+    std::size_t windowEnd = std::min(end, limit + 16);
+    while (windowEnd < end && isContinuation(text[windowEnd]))
+        ++windowEnd;
+    const char* window = text.data() + windowStart;
+    const int length = static_cast<int>(windowEnd - windowStart);
+    const int characters = static_cast<int>(g_utf8_strlen(window, length));
+    std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(characters) + 1);
+    pango_get_log_attrs(window, length, -1, pango_language_from_string("en"), attributes.data(),
+                        characters + 1);
+    std::size_t lineBreak = 0, cluster = 0;
+    const char* at = window;
+    // The window's first position has no text before it to judge by.
+    for (int i = 1; i <= characters; ++i) {
+        at = g_utf8_next_char(at);
+        const auto position = static_cast<std::size_t>(at - text.data());
+        if (position > limit) break;
+        if (attributes[i].is_line_break) lineBreak = position;
+        if (attributes[i].is_cursor_position) cluster = position;
+    }
+    if (lineBreak > from) return lineBreak;
+    if (cluster > from) return cluster;
+    return limit;
 }
 
 guint16 channel(double value) {
@@ -347,13 +449,56 @@ std::string postScriptNameOf(PangoFont* font) {
     return std::string(name, std::min<std::size_t>(length, sizeof name - 1));
 }
 
+// Text for one ellipsized line. One layout holds only so much: past that the line sees the
+// start, the end or both, as its mode shows them, around an ellipsis of its own, which stays in
+// sight should the kept text be narrower than the line.
+Prepared shownOnOneLine(const Prepared& rest, TextLineBreak mode) {
+    const std::size_t size = rest.text.size();
+    const std::size_t room = safeBytes(rest, 0, size);
+    if (size <= room) return rest;
+    const std::size_t budget = room - std::min<std::size_t>(room / 2, 16); // the ellipsis's room
+    constexpr std::string_view ellipsis = "\xE2\x80\xA6";
+    auto head = [&](std::size_t bytes) { return chunkEnd(rest.text, 0, bytes, size); };
+    auto tailStart = [&](std::size_t bytes) {
+        return chunkEnd(rest.text, size - bytes, std::min(size, size - bytes + 64), size);
+    };
+    Prepared shown;
+    shown.fallback = rest.fallback;
+    if (mode == TextLineBreak::truncateHead) {
+        const std::size_t from = tailStart(budget);
+        append(shown, ellipsis, rest.styleAt(from));
+        appendRange(shown, rest, from, size);
+    } else if (mode == TextLineBreak::truncateMiddle) {
+        const std::size_t to = head(budget / 2);
+        const std::size_t from = std::max(to, tailStart(budget / 2));
+        appendRange(shown, rest, 0, to);
+        append(shown, ellipsis, rest.styleAt(to - 1));
+        appendRange(shown, rest, from, size);
+    } else {
+        const std::size_t to = head(budget);
+        appendRange(shown, rest, 0, to);
+        append(shown, ellipsis, rest.styleAt(to - 1));
+    }
+    return shown;
+}
+
 } // namespace
 
 struct TextLayout::Impl {
+    // A piece of a line that one layout could not hold whole, drawn from its own Pango line.
+    struct Segment {
+        PangoLayoutLine* line = nullptr;
+        double logicalX = 0;
+        double width = 0;
+    };
+    // The pieces after the first, in reading order, and the first one's width.
+    struct Joined {
+        double firstWidth = 0;
+        std::vector<Segment> more;
+    };
     struct Line {
-        PangoLayout* layout = nullptr; // owned through `layouts`
-        int index = 0;
-        std::size_t start = 0; // first byte, in the prepared text
+        PangoLayoutLine* line = nullptr; // of a layout in `layouts`; null only if Pango fails
+        std::size_t start = 0;           // first byte, in the prepared text
         bool endsParagraph = false;
         TextParagraphSettings paragraph;
         FontExtents extents;
@@ -362,6 +507,7 @@ struct TextLayout::Impl {
         bool clip = false;
         TextLineMetrics metrics;
         double baselineOffset = 0;
+        std::unique_ptr<Joined> joined; // none for a line from one layout, as nearly all are
     };
 
     std::vector<PangoLayout*> layouts;
@@ -376,20 +522,46 @@ struct TextLayout::Impl {
     }
 
     void build(const TextContent& content, const TextLimits& limits);
-    Line lineOf(PangoLayout* layout, int index, const Prepared& prepared, std::size_t offset,
+    Line lineOf(PangoLayoutLine* pangoLine, const Prepared& prepared, std::size_t offset,
                 std::size_t mapEnd, const TextParagraphSettings& paragraph);
+    void layOut(PangoContext* context, const Prepared& prepared, std::size_t begin, std::size_t end,
+                const TextParagraphSettings& settings, int width,
+                const std::function<bool(Line&&)>& take);
     void stack();
+    static void setHeight(Line& line);
+    // Adds the next piece of an unwrapped line to it.
+    static void join(Line& line, const Line& piece);
 };
 
-TextLayout::Impl::Line TextLayout::Impl::lineOf(PangoLayout* layout, int index,
+void TextLayout::Impl::setHeight(Line& line) {
+    const FontExtents& e = line.extents;
+    const TextParagraphSettings& paragraph = line.paragraph;
+    double height = e.ascent + e.descent + e.gap;
+    if (paragraph.lineHeightMultiple > 0) height *= paragraph.lineHeightMultiple;
+    if (paragraph.minimumLineHeight > 0) height = std::max(height, paragraph.minimumLineHeight);
+    if (paragraph.maximumLineHeight > 0) height = std::min(height, paragraph.maximumLineHeight);
+    line.metrics.height = height;
+    // Extra height goes above the text, as on the platform.
+    line.baselineOffset = height - e.descent - e.gap;
+}
+
+void TextLayout::Impl::join(Line& line, const Line& piece) {
+    if (!line.joined) line.joined = std::make_unique<Joined>(Joined{line.metrics.width, {}});
+    line.joined->more.push_back({piece.line, piece.logicalX, piece.metrics.width});
+    line.metrics.width += piece.metrics.width;
+    line.extents.ascent = std::max(line.extents.ascent, piece.extents.ascent);
+    line.extents.descent = std::max(line.extents.descent, piece.extents.descent);
+    line.extents.gap = std::max(line.extents.gap, piece.extents.gap);
+    setHeight(line);
+}
+
+TextLayout::Impl::Line TextLayout::Impl::lineOf(PangoLayoutLine* pangoLine,
                                                 const Prepared& prepared, std::size_t offset,
                                                 std::size_t mapEnd,
                                                 const TextParagraphSettings& paragraph) {
     Line line;
-    line.layout = layout;
-    line.index = index;
+    line.line = pangoLine;
     line.paragraph = paragraph;
-    PangoLayoutLine* pangoLine = pango_layout_get_line_readonly(layout, index);
     std::size_t localStart = pangoLine ? static_cast<std::size_t>(pangoLine->start_index) : 0;
     std::size_t localLength = pangoLine ? static_cast<std::size_t>(pangoLine->length) : 0;
     line.start = std::min(offset + localStart, mapEnd);
@@ -413,16 +585,72 @@ TextLayout::Impl::Line TextLayout::Impl::lineOf(PangoLayout* layout, int index,
         line.logicalX = static_cast<double>(logical.x) / PANGO_SCALE;
         line.rightToLeft = pangoLine->resolved_dir == PANGO_DIRECTION_RTL;
     }
-
-    const FontExtents& e = line.extents;
-    double height = e.ascent + e.descent + e.gap;
-    if (paragraph.lineHeightMultiple > 0) height *= paragraph.lineHeightMultiple;
-    if (paragraph.minimumLineHeight > 0) height = std::max(height, paragraph.minimumLineHeight);
-    if (paragraph.maximumLineHeight > 0) height = std::min(height, paragraph.maximumLineHeight);
-    line.metrics.height = height;
-    // Extra height goes above the text, as on the platform.
-    line.baselineOffset = height - e.descent - e.gap;
+    setHeight(line);
     return line;
+}
+
+void TextLayout::Impl::layOut(PangoContext* context, const Prepared& prepared, std::size_t begin,
+                              std::size_t end, const TextParagraphSettings& settings, int width,
+                              const std::function<bool(Line&&)>& take) {
+    const PangoWrapMode wrap =
+        settings.lineBreak == TextLineBreak::charWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR;
+    const bool wraps = width > 0;
+    std::size_t maxBytes = wraps ? kWrapChunkBytes : std::numeric_limits<std::size_t>::max();
+    std::optional<Line> open; // unwrapped: the line that goes on in the next chunk
+    std::size_t at = begin;
+    do {
+        const std::size_t limit = chunkLimit(prepared, at, end, maxBytes);
+        const std::size_t stop = chunkEnd(prepared.text, at, limit, end);
+        const bool last = stop >= end;
+        PangoLayout* layout =
+            makeLayout(context, std::string_view(prepared.text).substr(at, stop - at),
+                       piecesIn(prepared, at, stop), prepared.styleAt(at), settings, width, wrap,
+                       PANGO_ELLIPSIZE_NONE);
+        // Walked as a list: looking lines up by number is linear in Pango.
+        GSList* pangoLines = pango_layout_get_lines_readonly(layout);
+        const std::size_t count = std::max<std::size_t>(1, g_slist_length(pangoLines));
+        std::size_t keep = count;
+        std::size_t next = stop;
+        if (wraps && !last) {
+            // The chunk's last line may go on past its end: the next chunk starts with it, so
+            // every line breaks where one layout of the whole paragraph would break it.
+            auto* tail =
+                count > 1 ? static_cast<PangoLayoutLine*>(g_slist_last(pangoLines)->data) : nullptr;
+            if (tail && tail->start_index > 0) {
+                keep = count - 1;
+                next = at + static_cast<std::size_t>(tail->start_index);
+            } else if (chunkLimit(prepared, at, end, maxBytes * 2) > limit) {
+                // All one line so far (a wide room): try a longer chunk.
+                g_object_unref(layout);
+                maxBytes *= 2;
+                continue;
+            }
+            // Else the chunk is all a layout holds, and the line breaks at its end.
+        }
+        layouts.push_back(layout);
+        // Unwrapped, the chunk's last line goes on in the next chunk, unless a line separator
+        // ends it (Pango starts no line after a separator at the end of its text).
+        const bool goesOn =
+            !wraps && !last &&
+            !std::string_view(prepared.text).substr(at, stop - at).ends_with("\xE2\x80\xA8");
+        GSList* item = pangoLines;
+        for (std::size_t i = 0; i < keep; ++i, item = item ? item->next : nullptr) {
+            Line line = lineOf(item ? static_cast<PangoLayoutLine*>(item->data) : nullptr, prepared,
+                               at, stop, settings);
+            if (open && i == 0) {
+                join(*open, line);
+                line = std::move(*open);
+                open.reset();
+            }
+            if (goesOn && i + 1 == keep) {
+                open = std::move(line);
+                break;
+            }
+            line.endsParagraph = last && i + 1 == keep;
+            if (!take(std::move(line))) return;
+        }
+        at = next;
+    } while (at < end);
 }
 
 void TextLayout::Impl::stack() {
@@ -462,32 +690,30 @@ void TextLayout::Impl::build(const TextContent& content, const TextLimits& limit
         return settings;
     };
 
-    const std::vector<Paragraph> paragraphs = splitParagraphs(prepared.text);
-    for (const Paragraph& paragraph : paragraphs) {
-        TextParagraphSettings settings = settingsAt(paragraph.begin);
-        std::string_view text = std::string_view(prepared.text)
-                                    .substr(paragraph.begin, paragraph.end - paragraph.begin);
-        PangoLayout* layout = makeLayout(
-            shared.context, text, piecesIn(prepared, paragraph.begin, paragraph.end),
-            prepared.styleAt(paragraph.begin), settings, pangoWidth,
-            settings.lineBreak == TextLineBreak::charWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR,
-            PANGO_ELLIPSIZE_NONE);
-        layouts.push_back(layout);
-        int count = std::max(1, pango_layout_get_line_count(layout));
-        for (int i = 0; i < count; ++i) {
-            lines.push_back(lineOf(layout, i, prepared, paragraph.begin, paragraph.end, settings));
-            lines.back().endsParagraph = i + 1 == count;
-        }
-        // Once there are more lines than may show, later paragraphs cannot change the result.
-        if (limits.numberOfLines > 0 &&
-            lines.size() > static_cast<std::size_t>(limits.numberOfLines))
-            break;
+    // Lines below the first one that cannot show change nothing, so laying out stops there.
+    // `top` follows the lines as stack() places them.
+    const std::size_t maxLines = limits.numberOfLines > 0
+                                     ? static_cast<std::size_t>(limits.numberOfLines)
+                                     : std::numeric_limits<std::size_t>::max();
+    double top = 0;
+    bool full = false;
+    const std::function<bool(Line &&)> take = [&](Line&& line) {
+        const double bottom = top + line.metrics.height;
+        top = bottom + line.paragraph.lineSpacing;
+        if (line.endsParagraph) top += line.paragraph.paragraphSpacing;
+        lines.push_back(std::move(line));
+        full = lines.size() > maxLines ||
+               (limitHeight && lines.size() > 1 && bottom > *limitHeight + 1e-9);
+        return !full;
+    };
+    for (const Paragraph& paragraph : splitParagraphs(prepared.text)) {
+        layOut(shared.context, prepared, paragraph.begin, paragraph.end,
+               settingsAt(paragraph.begin), pangoWidth, take);
+        if (full) break;
     }
 
     // How many lines the limits leave room for (always at least one).
-    std::size_t visible = lines.size();
-    if (limits.numberOfLines > 0)
-        visible = std::min(visible, static_cast<std::size_t>(limits.numberOfLines));
+    std::size_t visible = std::min(lines.size(), maxLines);
     if (limitHeight) {
         stack();
         std::size_t fitting = 0;
@@ -530,24 +756,36 @@ void TextLayout::Impl::build(const TextContent& content, const TextLimits& limit
             // A CR LF split between two runs becomes two spaces; rare enough to leave.
             bool clip = settings.lineBreak == TextLineBreak::clip || !limitWidth;
             Prepared restPrepared;
-            restPrepared.text = rest;
+            restPrepared.text = std::move(rest);
             restPrepared.fallback = prepared.styleAt(last.start);
             for (const Piece& piece : pieces) {
                 restPrepared.styles.push_back(*piece.style);
                 restPrepared.ends.push_back(
                     (restPrepared.ends.empty() ? 0 : restPrepared.ends.back()) + piece.length);
             }
-            std::vector<Piece> restPieces = piecesIn(restPrepared, 0, rest.size());
-            PangoLayout* layout = makeLayout(
-                shared.context, rest, restPieces, restPrepared.styleAt(0), settings,
-                clip ? -1 : pangoWidth, PANGO_WRAP_WORD_CHAR, ellipsizeFor(settings.lineBreak));
-            layouts.push_back(layout);
-            Line replacement = lineOf(layout, 0, restPrepared, 0, rest.size(), settings);
+            Line replacement;
+            if (clip) {
+                // Shown unwrapped from its start: its first line, however long.
+                layOut(shared.context, restPrepared, 0, restPrepared.text.size(), settings, -1,
+                       [&](Line&& line) {
+                           replacement = std::move(line);
+                           return false;
+                       });
+            } else {
+                Prepared shown = shownOnOneLine(restPrepared, settings.lineBreak);
+                PangoLayout* layout =
+                    makeLayout(shared.context, shown.text, piecesIn(shown, 0, shown.text.size()),
+                               shown.styleAt(0), settings, pangoWidth, PANGO_WRAP_WORD_CHAR,
+                               ellipsizeFor(settings.lineBreak));
+                layouts.push_back(layout);
+                replacement = lineOf(pango_layout_get_line_readonly(layout, 0), shown, 0,
+                                     shown.text.size(), settings);
+            }
             replacement.start = last.start;
             replacement.clip = settings.lineBreak == TextLineBreak::clip;
             if (limitWidth && replacement.clip)
                 replacement.metrics.width = std::min(replacement.metrics.width, *limitWidth);
-            last = replacement;
+            last = std::move(replacement);
         }
         lines.resize(visible);
         lines.back().endsParagraph = true;
@@ -589,8 +827,6 @@ void TextLayout::draw(cairo_t* cr, CGRect rect) const {
     const double boxWidth = std::isfinite(rect.size.width) ? rect.size.width : 0;
     cairo_save(cr);
     for (const Impl::Line& line : impl_->lines) {
-        PangoLayoutLine* pangoLine = pango_layout_get_line_readonly(line.layout, line.index);
-        if (!pangoLine) continue;
         TextAlignment alignment = line.paragraph.alignment;
         if (alignment == TextAlignment::natural)
             alignment = line.rightToLeft ? TextAlignment::right : TextAlignment::left;
@@ -609,10 +845,25 @@ void TextLayout::draw(cairo_t* cr, CGRect rect) const {
                             boxWidth > 0 ? boxWidth : line.metrics.width, band * 3);
             cairo_clip(cr);
         }
-        cairo_move_to(cr, rect.origin.x + offset - line.logicalX,
-                      rect.origin.y + line.metrics.baseline);
-        pango_cairo_show_layout_line(cr, pangoLine);
-        cairo_new_path(cr);
+        const Impl::Joined* joined = line.joined.get();
+        const Impl::Segment first{line.line, line.logicalX,
+                                  joined ? joined->firstWidth : line.metrics.width};
+        const std::size_t pieces = joined ? joined->more.size() + 1 : 1;
+        // Pieces follow one another in reading order; `x` is where the next one starts.
+        double x = line.rightToLeft ? line.metrics.width : 0;
+        for (std::size_t i = 0; i < pieces; ++i) {
+            const Impl::Segment& piece = i == 0 ? first : joined->more[i - 1];
+            const double left = line.rightToLeft ? x - piece.width : x;
+            x = line.rightToLeft ? left : left + piece.width;
+            // A clipped line can be far wider than the room: skip what is out of sight.
+            if (!piece.line || (line.clip && boxWidth > 0 && joined &&
+                                (offset + left > boxWidth || offset + left + piece.width < 0)))
+                continue;
+            cairo_move_to(cr, rect.origin.x + offset + left - piece.logicalX,
+                          rect.origin.y + line.metrics.baseline);
+            pango_cairo_show_layout_line(cr, piece.line);
+            cairo_new_path(cr);
+        }
         if (line.clip) cairo_restore(cr);
     }
     cairo_restore(cr);

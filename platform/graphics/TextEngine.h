@@ -15,10 +15,18 @@ typedef struct _cairo cairo_t;
 
 namespace pelmora::detail {
 
+/// The longest length the text system works with, in points: a room at least this wide or
+/// tall is no limit, and a spacing or line height beyond it is set at it.
+inline constexpr double kMaxTextExtent = 1e6;
+/// The largest line-height multiple that applies.
+inline constexpr double kMaxLineHeightMultiple = 100;
+
 enum class TextAlignment { left, center, right, justified, natural };
 enum class TextLineBreak { wordWrap, charWrap, clip, truncateHead, truncateTail, truncateMiddle };
 
 /// How a paragraph is set. A paragraph takes the settings of its first character's run.
+/// Lengths that are negative or not finite read as 0; lengths are at most kMaxTextExtent and
+/// the multiple at most kMaxLineHeightMultiple.
 struct TextParagraphSettings {
     TextAlignment alignment = TextAlignment::natural;
     TextLineBreak lineBreak = TextLineBreak::wordWrap;
@@ -78,6 +86,11 @@ struct TextLineMetrics {
 /// gap), plus line spacing between lines. When the limits cut text off, the last line that
 /// fits takes the rest of the text on one line, truncated or clipped as its mode says; the
 /// wrapping modes simply drop the lines that do not fit.
+///
+/// Paragraphs of any length keep all their text: one too long for a single Pango layout is laid
+/// out in chunks, with the same line breaks for ordinary text. Unwrapped, its line is drawn
+/// from several pieces; a truncated line sees only as much of the rest as it can show, and an
+/// ellipsis where the rest was cut.
 class TextLayout {
 public:
     TextLayout(const TextContent& content, const TextLimits& limits);

@@ -1,5 +1,8 @@
 #include "platform/uikit/NSParagraphStyle.h"
 
+#include "platform/graphics/TextEngine.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -26,8 +29,9 @@ NS_DEFINE_CLASS(NSMutableParagraphStyle, &NSMutableParagraphStyleClass::define)
 
 namespace {
 
+// Bounded as the text system sets them, so that what a style reports is what text gets.
 CGFloat length(CGFloat value) {
-    return std::isfinite(value) && value > 0 ? value : 0;
+    return std::isfinite(value) && value > 0 ? std::min(value, pelmora::detail::kMaxTextExtent) : 0;
 }
 
 } // namespace
@@ -99,5 +103,5 @@ void NSMutableParagraphStyle::setMaximumLineHeight(CGFloat value) {
     maximumLineHeight_ = length(value);
 }
 void NSMutableParagraphStyle::setLineHeightMultiple(CGFloat value) {
-    lineHeightMultiple_ = length(value);
+    lineHeightMultiple_ = std::min(length(value), pelmora::detail::kMaxLineHeightMultiple);
 }

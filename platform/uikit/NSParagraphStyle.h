@@ -22,7 +22,8 @@ using NSParagraphStyleRef = std::shared_ptr<NSParagraphStyle>;
 using NSMutableParagraphStyleRef = std::shared_ptr<NSMutableParagraphStyle>;
 
 /// How paragraphs are set: alignment, line breaking and vertical spacing. Lengths are in
-/// points; a negative or NaN length reads as 0, and 0 for a line height means "no limit".
+/// points; a negative, NaN or infinite length reads as 0, one beyond a million points as a
+/// million, and 0 for a line height means "no limit". The line-height multiple is at most 100.
 /// Equality goes by every setting.
 class NSParagraphStyle : public NSObject {
     NS_OBJECT(NSParagraphStyle, NSObject)

@@ -6,6 +6,7 @@
 #include "platform/uikit/NSParagraphStyle.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextLayout.h"
 
 #include <cairo.h>
@@ -15,6 +16,8 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,18 @@ NSMutableParagraphStyleRef paragraph(const std::function<void(NSMutableParagraph
     auto style = NSMutableParagraphStyle::create();
     set(*style);
     return style;
+}
+
+std::string repeated(const std::string& word, std::size_t count) {
+    std::string text;
+    text.reserve(word.size() * count);
+    for (std::size_t i = 0; i < count; ++i)
+        text += word;
+    return text;
+}
+
+bool isFinite(CGSize size) {
+    return std::isfinite(size.width) && std::isfinite(size.height);
 }
 
 // ---- Attributed strings ----
@@ -296,6 +311,141 @@ TEST(TextMeasure, UnusualTextMeasuresAndDrawsWithoutFailing) {
     cairo_surface_destroy(surface);
 }
 
+// ---- Hostile settings and sizes ----
+
+TEST(TextMeasure, ParagraphLengthsBeyondAnyScreenStayFinite) {
+    using Setter = void (NSMutableParagraphStyle::*)(CGFloat);
+    const std::pair<const char*, Setter> settings[] = {
+        {"lineSpacing", &NSMutableParagraphStyle::setLineSpacing},
+        {"paragraphSpacing", &NSMutableParagraphStyle::setParagraphSpacing},
+        {"minimumLineHeight", &NSMutableParagraphStyle::setMinimumLineHeight},
+        {"maximumLineHeight", &NSMutableParagraphStyle::setMaximumLineHeight},
+        {"lineHeightMultiple", &NSMutableParagraphStyle::setLineHeightMultiple},
+    };
+    auto textWith = [](Setter set, CGFloat value) {
+        auto style = paragraph([&](NSMutableParagraphStyle& p) { (p.*set)(value); });
+        return styled("one\n" + kLong, UIFont::systemFontOfSize(14),
+                      {{NSParagraphStyleAttributeName, style}});
+    };
+    auto heightWith = [&](Setter set, CGFloat value) {
+        return UITextLayout::measure(*textWith(set, value), {100, 0}, 0).height;
+    };
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
+    cairo_t* cr = cairo_create(surface);
+    for (auto [name, set] : settings) {
+        const CGFloat plain = heightWith(set, 0);
+        // Not a length: as if unset.
+        for (CGFloat value : {-5.0, -1e308, -kInfinity, kInfinity, std::nan("")})
+            EXPECT_EQ(heightWith(set, value), plain) << name << " " << value;
+        // Far beyond any screen: set at a bound, as tall as any other length beyond it.
+        auto text = textWith(set, 1e308);
+        UITextLayout layout(*text, {100, 0});
+        EXPECT_TRUE(isFinite(layout.size())) << name;
+        EXPECT_EQ(layout.size().height, heightWith(set, 1e12)) << name;
+        EXPECT_TRUE(std::isfinite(layout.firstBaseline()) && std::isfinite(layout.lastBaseline()))
+            << name;
+        for (const auto& line : layout.lines())
+            EXPECT_TRUE(std::isfinite(line.top + line.height + line.baseline)) << name;
+        layout.draw(cr, {{0, 0}, {100, 100}});
+        auto label = UIView::makeWithFrame<UILabel>();
+        label->setNumberOfLines(0);
+        label->setAttributedText(text);
+        EXPECT_TRUE(isFinite(label->intrinsicContentSize())) << name;
+        EXPECT_TRUE(isFinite(label->intrinsicContentSizeForWidth(100))) << name;
+        EXPECT_TRUE(isFinite(label->sizeThatFits({100, 0}))) << name;
+    }
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+
+    // Settings handed to the text system directly are bounded the same way.
+    pelmora::detail::TextContent content;
+    content.text = "one\ntwo\nthree";
+    pelmora::detail::TextRun run;
+    run.length = content.text.size();
+    run.style.paragraph = {.lineSpacing = 1e308,
+                           .paragraphSpacing = 1e308,
+                           .lineHeightMultiple = 1e308,
+                           .minimumLineHeight = 1e308};
+    content.runs.push_back(run);
+    pelmora::detail::TextLayout direct(content, {});
+    EXPECT_TRUE(isFinite(direct.size()));
+    EXPECT_TRUE(std::isfinite(direct.lastBaseline()));
+}
+
+TEST(TextMeasure, HugeParagraphsKeepAllTheirLines) {
+    UIFontRef font = UIFont::systemFontOfSize(12);
+    // How many words a line of 300 points holds, from short texts.
+    std::size_t perLine = 1;
+    while (UITextLayout(*styled(repeated("x ", perLine + 1), font), {300, 0}).lineCount() == 1)
+        ++perLine;
+    const CGFloat fullWidth =
+        UITextLayout(*styled(repeated("x ", perLine + 1), font), {300, 0}).lines().front().width;
+    for (std::size_t bytes : {512 * 1024, 1024 * 1024}) {
+        const std::size_t words = bytes / 2;
+        UITextLayout layout(*styled(repeated("x ", words), font), {300, 0});
+        const std::size_t lines = (words + perLine - 1) / perLine;
+        ASSERT_EQ(static_cast<std::size_t>(layout.lineCount()), lines) << bytes;
+        EXPECT_DOUBLE_EQ(layout.size().height, static_cast<double>(lines) * font->lineHeight());
+        EXPECT_DOUBLE_EQ(layout.lines()[lines / 2].width, fullWidth) << bytes;
+        // The last line holds the words left over, the text's last word among them.
+        const std::size_t left = words - (lines - 1) * perLine;
+        EXPECT_DOUBLE_EQ(layout.lines().back().width,
+                         UITextLayout(*styled(repeated("x ", left), font), {300, 0}).size().width);
+        EXPECT_FALSE(layout.isTruncated());
+    }
+}
+
+TEST(TextMeasure, AHugeParagraphOnOneLineIsAsWideAsItsWords) {
+    // Short words in a small font, and fewer in a font so large that a few thousand bytes are
+    // more than one Pango layout holds.
+    for (auto [size, words] : {std::pair{12.0, std::size_t{256 * 1024}}, {4000.0, 2000}}) {
+        UIFontRef font = UIFont::systemFontOfSize(size);
+        const CGFloat word = UITextLayout(*styled("x ", font), {}).size().width;
+        UITextLayout layout(*styled(repeated("x ", words), font), {});
+        EXPECT_EQ(layout.lineCount(), 1) << size;
+        EXPECT_DOUBLE_EQ(layout.size().width, static_cast<double>(words) * word) << size;
+        EXPECT_DOUBLE_EQ(layout.size().height, font->lineHeight()) << size;
+        // A label's single line: the same width, in whole points.
+        auto label = UIView::makeWithFrame<UILabel>();
+        label->setFont(font);
+        label->setText(repeated("x ", words));
+        EXPECT_EQ(label->intrinsicContentSize().width, std::ceil(layout.size().width)) << size;
+    }
+}
+
+TEST(TextMeasure, LineSeparatorsEndLinesInAHugeUnwrappedParagraph) {
+    // Words without spaces, so the only places to cut the paragraph are after its separators.
+    UIFontRef font = UIFont::systemFontOfSize(12);
+    const std::string word(997, 'x');
+    UITextLayout layout(*styled(repeated(word + "\u2028", 300) + word, font), {});
+    EXPECT_EQ(layout.lineCount(), 301);
+    EXPECT_DOUBLE_EQ(layout.size().width, UITextLayout(*styled(word, font), {}).size().width);
+}
+
+TEST(TextMeasure, LongParagraphsBreakWhereOneLayoutWould) {
+    // Prose in two fonts, long enough to be laid out in pieces. A short first line ended by a
+    // line separator shifts where the pieces meet; the lines after it must not change.
+    auto prose = NSMutableAttributedString::create("");
+    for (int i = 0; prose->length() < 40000; ++i)
+        prose->appendAttributedString(
+            *styled(kLong + (i % 3 ? ", " : ". "), UIFont::systemFontOfSize(i % 5 ? 14 : 17)));
+    for (NSLineBreakMode mode :
+         {NSLineBreakMode::byWordWrapping, NSLineBreakMode::byCharWrapping}) {
+        for (CGFloat width : {90.0, 300.0}) {
+            UITextLayout reference(*prose, {width, 0}, 0, {}, mode);
+            auto shifted = NSMutableAttributedString::create("Halo\u2028");
+            shifted->appendAttributedString(*prose);
+            UITextLayout layout(*shifted, {width, 0}, 0, {}, mode);
+            ASSERT_EQ(layout.lineCount(), reference.lineCount() + 1) << width;
+            for (NSInteger i = 0; i < reference.lineCount(); ++i) {
+                ASSERT_EQ(layout.lines()[i + 1].width, reference.lines()[i].width)
+                    << "line " << i << " at " << width << ", mode " << int(mode);
+            }
+        }
+    }
+}
+
 // ---- Drawing ----
 
 class TextDrawing : public testing::Test {
@@ -369,6 +519,32 @@ TEST_F(TextDrawing, InksInTheTextColourAlignedInTheRectangle) {
     }
     EXPECT_LT(lefts[0], lefts[1]);
     EXPECT_LT(lefts[1], lefts[2]);
+}
+
+TEST_F(TextDrawing, ATruncatedHugeTextShowsWhatAShortOneShows) {
+    // The same start and end around a little or a great deal of text.
+    auto text = [](std::size_t words) {
+        return styled("Awal " + repeated("x ", words) + "akhir", UIFont::systemFontOfSize(14));
+    };
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (NSLineBreakMode mode :
+         {NSLineBreakMode::byTruncatingTail, NSLineBreakMode::byTruncatingHead,
+          NSLineBreakMode::byTruncatingMiddle, NSLineBreakMode::byClipping}) {
+        std::vector<unsigned char> pixels[2];
+        for (int i = 0; i < 2; ++i) {
+            clear();
+            auto shown = text(i == 0 ? 300 : 300'000);
+            UITextLayout::draw(cr, *shown, {{10, 5}, {180, 30}}, 1, mode);
+            cairo_surface_flush(surface);
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            pixels[i].assign(data, data + stride * 40);
+            EXPECT_GE(ink().left, 0) << int(mode);
+            UITextLayout layout(*shown, {180, 0}, 1, {}, mode);
+            EXPECT_TRUE(layout.isTruncated());
+            EXPECT_LE(layout.size().width, 180) << int(mode);
+        }
+        EXPECT_TRUE(pixels[0] == pixels[1]) << int(mode);
+    }
 }
 
 TEST_F(TextDrawing, ClippedLinesStopAtTheRectangle) {

@@ -1,0 +1,106 @@
+// Laying out very long text: one paragraph of "x " words (or of prose) in the system font at 12
+// points, from 64 KB to 1 MB. Wrapped at 300 points (every line is laid out), on one unwrapped
+// line, cut to one truncated line, and as a label of several lines asked for its size.
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITextLayout.h"
+
+#include <benchmark/benchmark.h>
+#include <string>
+#include <string_view>
+
+namespace {
+
+NSAttributedStringRef repeated(std::string_view piece, std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes + piece.size());
+    while (text.size() < bytes)
+        text += piece;
+    return NSAttributedString::create(std::move(text),
+                                      {{NSFontAttributeName, UIFont::systemFontOfSize(12)}});
+}
+
+NSAttributedStringRef words(std::size_t bytes) {
+    return repeated("x ", bytes);
+}
+
+void setCounters(benchmark::State& state, std::size_t bytes, NSInteger lines) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    if (lines > 0) state.counters["lines"] = static_cast<double>(lines);
+}
+
+void BM_Wrapped(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    auto text = words(bytes);
+    NSInteger lines = 0;
+    for (auto _ : state) {
+        UITextLayout layout(*text, {300, 0});
+        lines = layout.lineCount();
+        benchmark::DoNotOptimize(layout.size());
+    }
+    setCounters(state, bytes, lines);
+}
+
+// Ordinary prose breaks fewer candidate places per line than "x x x".
+void BM_WrappedProse(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    auto text = repeated("Dana cair dalam hitungan menit setelah pengajuan pinjaman Anda "
+                         "disetujui, tanpa jaminan dan tanpa biaya tersembunyi. ",
+                         bytes);
+    NSInteger lines = 0;
+    for (auto _ : state) {
+        UITextLayout layout(*text, {300, 0});
+        lines = layout.lineCount();
+        benchmark::DoNotOptimize(layout.size());
+    }
+    setCounters(state, bytes, lines);
+}
+
+void BM_OneLine(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    auto text = words(bytes);
+    for (auto _ : state) {
+        UITextLayout layout(*text, {0, 0});
+        benchmark::DoNotOptimize(layout.size());
+    }
+    setCounters(state, bytes, 1);
+}
+
+void BM_TruncatedToOneLine(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    auto text = words(bytes);
+    for (auto _ : state) {
+        UITextLayout layout(*text, {300, 0}, 1, {}, NSLineBreakMode::byTruncatingTail);
+        benchmark::DoNotOptimize(layout.size());
+    }
+    setCounters(state, bytes, 1);
+}
+
+// A label of any number of lines at 300 points, as layout asks it for its size.
+void BM_LabelIntrinsicSize(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    auto text = words(bytes);
+    auto label = UIView::makeWithFrame<UILabel>();
+    label->setNumberOfLines(0);
+    label->setPreferredMaxLayoutWidth(300);
+    for (auto _ : state) {
+        label->setAttributedText(text); // forgets the measured size
+        benchmark::DoNotOptimize(label->intrinsicContentSize());
+    }
+    setCounters(state, bytes, 0);
+}
+
+constexpr int64_t kKB = 1024;
+
+BENCHMARK(BM_Wrapped)
+    ->Arg(64 * kKB)
+    ->Arg(512 * kKB)
+    ->Arg(1024 * kKB)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WrappedProse)->Arg(1024 * kKB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneLine)->Arg(64 * kKB)->Arg(1024 * kKB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TruncatedToOneLine)->Arg(1024 * kKB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelIntrinsicSize)->Arg(1024 * kKB)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
