@@ -96,12 +96,23 @@ NumberFormatHandle* NSNumberFormatter::format() const {
     const UNumberFormatStyle style = pelmora::detail::icuStyle(style_);
     if (style == UNUM_IGNORE) return nullptr;
     const std::string identifier = locale_ ? locale_->localeIdentifier() : std::string();
-    UErrorCode status = U_ZERO_ERROR;
-    UNumberFormat* opened = unum_open(style, nullptr, 0, identifier.c_str(), nullptr, &status);
-    if (U_FAILURE(status)) {
-        if (opened) unum_close(opened);
-        return nullptr;
+    auto open = [style](const std::string& locale) -> UNumberFormat* {
+        UErrorCode status = U_ZERO_ERROR;
+        UNumberFormat* opened = unum_open(style, nullptr, 0, locale.c_str(), nullptr, &status);
+        if (U_FAILURE(status)) {
+            if (opened) unum_close(opened);
+            return nullptr;
+        }
+        return opened;
+    };
+    // A keyword ICU cannot honour (an unknown numbering system) is ignored, as the platform
+    // ignores it, rather than leaving the locale without a formatter.
+    UNumberFormat* opened = open(identifier);
+    if (!opened) {
+        if (std::size_t at = identifier.find('@'); at != std::string::npos)
+            opened = open(identifier.substr(0, at));
     }
+    if (!opened) return nullptr;
     if (style_ == NSNumberFormatterStyle::none) {
         // The plain style writes whole numbers without grouping.
         unum_setAttribute(opened, UNUM_GROUPING_USED, 0);

@@ -88,7 +88,7 @@ double layoutNumber(double v) {
     return std::clamp(v, -layout::Solver::kMaxValue, layout::Solver::kMaxValue);
 }
 double layoutCoefficient(double v) {
-    if (!std::isfinite(v)) return 0;
+    if (!std::isfinite(v) || std::fabs(v) < layout::Solver::kMinCoefficient) return 0;
     return std::clamp(v, -layout::Solver::kMaxCoefficient, layout::Solver::kMaxCoefficient);
 }
 

@@ -269,6 +269,8 @@ TEST(NSNumberFormatter, DecimalStyleFollowsTheLocale) {
         {"ar_EG", 1234, "\u0661\u066C\u0662\u0663\u0664", "\u066C", "\u066B"},
         {"en_US", 0.12345, "0.123", ",", "."}, // at most three fraction digits
         {"en_US", 0.0625, "0.062", ",", "."},  // rounding half to even
+        // A numbering system ICU does not know is ignored, not the end of formatting.
+        {"en@numbers=x", 1234.5, "1,234.5", ",", "."},
     };
     for (const auto& c : table) {
         auto formatter = NSNumberFormatter::create();

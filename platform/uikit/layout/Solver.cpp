@@ -98,7 +98,8 @@ const char* describe(Status status) {
     case Status::invalidValue:
         return "value is not finite";
     case Status::outOfRange:
-        return "value outside the solver's range (constants up to 1e15, coefficients up to 1e9)";
+        return "value outside the solver's range (constants up to 1e15, coefficients 1e-9 to "
+               "1e9)";
     case Status::nullConstraint:
         return "empty constraint handle";
     }
@@ -953,17 +954,25 @@ struct Solver::Impl {
         // Merge repeated variables.
         std::sort(lin.terms.begin(), lin.terms.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
+        // A variable named more than once keeps its sum unless the sum is what cancelling
+        // left (0.1·x + 0.2·x − 0.3·x); a small coefficient of its own is as real as any.
         std::size_t n = 0;
+        double scale = 0;
+        auto close = [&] {
+            if (n > 0 && cancelled(lin.terms[n - 1].second, scale)) --n;
+        };
         for (std::size_t i = 0; i < lin.terms.size(); ++i) {
-            if (n > 0 && lin.terms[n - 1].first == lin.terms[i].first)
+            if (n > 0 && lin.terms[n - 1].first == lin.terms[i].first) {
                 lin.terms[n - 1].second += lin.terms[i].second;
-            else
+                scale += std::fabs(lin.terms[i].second);
+            } else {
+                close();
                 lin.terms[n++] = lin.terms[i];
+                scale = std::fabs(lin.terms[i].second);
+            }
         }
+        close();
         lin.terms.resize(n);
-        lin.terms.erase(std::remove_if(lin.terms.begin(), lin.terms.end(),
-                                       [](const auto& t) { return nearZero(t.second); }),
-                        lin.terms.end());
     }
 
     // Undoes buildRow for a row that never entered the tableau.
@@ -1348,8 +1357,10 @@ struct Solver::Impl {
         for (const Term& t : e.terms())
             if (!std::isfinite(t.coefficient)) return Status::invalidValue;
         if (std::fabs(e.constant()) > kMaxValue) return Status::outOfRange;
-        for (const Term& t : e.terms())
-            if (std::fabs(t.coefficient) > kMaxCoefficient) return Status::outOfRange;
+        for (const Term& t : e.terms()) {
+            double m = std::fabs(t.coefficient);
+            if (m > kMaxCoefficient || (m != 0 && m < kMinCoefficient)) return Status::outOfRange;
+        }
         return Status::ok;
     }
     static Status check(double value) {

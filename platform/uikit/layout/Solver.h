@@ -48,18 +48,24 @@ const char* describe(Status status);
 /// until a value is suggested.
 ///
 /// Range. Constants and suggested values are layout numbers: up to kMaxValue (1e15) in
-/// magnitude, where a double still holds an eighth of a point. Coefficients are up to
-/// kMaxCoefficient (1e9) in magnitude; those below 1e-8 count as 0, as the dust of
-/// arithmetic on the others. Anything else is refused with Status::outOfRange and leaves the
-/// solver as it was. Within the range, rows of wide ratios (0.01 beside 100) can still carry
-/// large intermediate values; after solving, each held required constraint is checked to
-/// hold to 1e-7 of the size of its terms, and if one does not (or a value overflowed), the
-/// tableau is rebuilt with the required constraints first. A constraint whose values would
-/// overflow a double even then is broken, like a conflict.
+/// magnitude, where a double still holds an eighth of a point. Coefficients are 0 or between
+/// kMinCoefficient (1e-9) and kMaxCoefficient (1e9) in magnitude. Anything else is refused
+/// with Status::outOfRange and leaves the solver as it was. (A variable named twice whose
+/// coefficients cancel, 0.1·x + 0.2·x − 0.3·x, counts as absent.)
+///
+/// Accuracy. Within the range, rows of wide ratios (0.01 beside 100) can still carry large
+/// intermediate values. After solving, a tableau that has seen coefficients outside 1e-3…1e3
+/// checks that each held required constraint holds to 1e-7 of the size of its terms; if one
+/// does not (or a value overflowed), the tableau is rebuilt with the required constraints
+/// first. A constraint whose values would overflow a double even then is broken, like a
+/// conflict. What remains is the rounding of the largest numbers the system carries (its
+/// constants over its smallest coefficients): a required row next to 1e6-point values may be
+/// off by a few millionths.
 class Solver {
 public:
     static constexpr double kMaxValue = 1e15;
     static constexpr double kMaxCoefficient = 1e9;
+    static constexpr double kMinCoefficient = 1e-9;
 
     Solver();
     ~Solver();
