@@ -1,6 +1,7 @@
-// Laying out very long text: one paragraph of "x " words (or of prose) in the system font at 12
-// points, from 64 KB to 1 MB. Wrapped at 300 points (every line is laid out), on one unwrapped
-// line, cut to one truncated line, and as a label of several lines asked for its size.
+// Laying out very long text: one paragraph of "x " words (or of prose, plain or with accents and
+// emoji) in the system font at 12 points, from 64 KB to 1 MB. Wrapped at 300 points (every line is
+// laid out), on one unwrapped line, cut to one truncated line, and as a label of several lines
+// asked for its size.
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextLayout.h"
 
@@ -55,6 +56,21 @@ void BM_WrappedProse(benchmark::State& state) {
     setCounters(state, bytes, lines);
 }
 
+// Text beyond ASCII, where wrapping also looks for breaks that would fall inside a cluster.
+void BM_WrappedAccentedProse(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    auto text = repeated("Dana cair dalam hitungan menit \u2014 caf\u00e9, na\u00efve, se\u00f1or, "
+                         "cr\u00e8me br\u00fbl\u00e9e, tanpa jaminan \U0001F44D\U0001F3FD. ",
+                         bytes);
+    NSInteger lines = 0;
+    for (auto _ : state) {
+        UITextLayout layout(*text, {300, 0});
+        lines = layout.lineCount();
+        benchmark::DoNotOptimize(layout.size());
+    }
+    setCounters(state, bytes, lines);
+}
+
 void BM_OneLine(benchmark::State& state) {
     const auto bytes = static_cast<std::size_t>(state.range(0));
     auto text = words(bytes);
@@ -97,6 +113,7 @@ BENCHMARK(BM_Wrapped)
     ->Arg(1024 * kKB)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WrappedProse)->Arg(1024 * kKB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WrappedAccentedProse)->Arg(1024 * kKB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneLine)->Arg(64 * kKB)->Arg(1024 * kKB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TruncatedToOneLine)->Arg(1024 * kKB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabelIntrinsicSize)->Arg(1024 * kKB)->Unit(benchmark::kMillisecond);

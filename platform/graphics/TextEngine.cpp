@@ -23,8 +23,9 @@ constexpr double kMaxFontSize = 10000;
 constexpr double kMaxChunkExtent = 1e6;
 constexpr double kEmsPerByte = 2;
 // Pango sums the rest of a run for every line it breaks off, which is quadratic in the
-// paragraph; wrapped chunks of this size keep it linear (and hold a few hundred lines).
-constexpr std::size_t kWrapChunkBytes = 16 * 1024;
+// paragraph; wrapped chunks of this size keep it linear. Each chunk lays out the line it ends in
+// again in the next one, so much smaller chunks cost more; around this size was fastest.
+constexpr std::size_t kWrapChunkBytes = 8 * 1024;
 
 // The cached text context: one font map on the private font configuration and one Pango
 // context with the fixed rendering options. Created on first use, kept for the process.
@@ -326,7 +327,8 @@ std::size_t chunkEnd(const std::string& text, std::size_t from, std::size_t limi
         at = g_utf8_next_char(at);
         const auto position = static_cast<std::size_t>(at - text.data());
         if (position > limit) break;
-        if (attributes[i].is_line_break) lineBreak = position;
+        // Not inside a cluster: lines never break there (see keepClustersWhole).
+        if (attributes[i].is_line_break && attributes[i].is_char_break) lineBreak = position;
         if (attributes[i].is_cursor_position) cluster = position;
     }
     if (lineBreak > from) return lineBreak;
@@ -353,6 +355,48 @@ void insert(PangoAttrList* list, PangoAttribute* attribute, std::size_t from, st
     attribute->start_index = static_cast<guint>(from);
     attribute->end_index = static_cast<guint>(to);
     pango_attr_list_insert(list, attribute);
+}
+
+// Pango offers a line break inside a few character clusters: between a space and the marks that
+// extend it, and before an emoji modifier. When a line has to go back to such a break and the text
+// before it is wider than the room, Pango retries with character breaks, finds none there and
+// fails an assertion, which aborts the process. So lines never break inside a cluster: those
+// breaks are taken out (only text beyond ASCII has them).
+void keepClustersWhole(PangoAttrList* attributes, std::string_view text) {
+    if (std::all_of(text.begin(), text.end(),
+                    [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
+        return;
+    const int length = static_cast<int>(text.size());
+    const int characters = static_cast<int>(g_utf8_strlen(text.data(), length));
+    std::vector<PangoLogAttr> log(static_cast<std::size_t>(characters) + 1);
+    pango_get_log_attrs(text.data(), length, -1, pango_language_from_string("en"), log.data(),
+                        characters + 1);
+    const auto inside = [&](int i) {
+        return log[static_cast<std::size_t>(i)].is_line_break &&
+               !log[static_cast<std::size_t>(i)].is_char_break;
+    };
+    // Position i comes before character i; `before` and `at` point at characters i-1 and i.
+    const char* before = text.data();
+    const char* at = g_utf8_next_char(before);
+    for (int i = 1; i < characters;) {
+        if (!inside(i)) {
+            before = at;
+            at = g_utf8_next_char(at);
+            ++i;
+            continue;
+        }
+        // No breaks from the character before the first such position to the one after the
+        // last: that takes out exactly these.
+        const char* from = before;
+        while (i < characters && inside(i)) {
+            before = at;
+            at = g_utf8_next_char(at);
+            ++i;
+        }
+        insert(attributes, pango_attr_allow_breaks_new(FALSE),
+               static_cast<std::size_t>(from - text.data()),
+               static_cast<std::size_t>(at - text.data()));
+    }
 }
 
 // One paragraph (or the rest of the text on one line) as a Pango layout. Alignment is left to
@@ -398,6 +442,7 @@ PangoLayout* makeLayout(PangoContext* context, std::string_view text,
         if (style.strikethrough) insert(attributes, pango_attr_strikethrough_new(TRUE), at, end);
         at = end;
     }
+    if (width > 0 && wrap == PANGO_WRAP_WORD_CHAR) keepClustersWhole(attributes, text);
     pango_layout_set_attributes(layout, attributes);
     pango_attr_list_unref(attributes);
 

@@ -83,7 +83,8 @@ struct TextLineMetrics {
 /// Text broken into lines, shaped and measured with Pango on the process's private font
 /// configuration: hinting off and unhinted metrics, so sizes are the same on every machine and
 /// at every scale. Lines stack at the fonts' own line heights (ascender - descender + line
-/// gap), plus line spacing between lines. When the limits cut text off, the last line that
+/// gap), plus line spacing between lines. Lines never break inside a character cluster (a space
+/// and the marks on it stay together). When the limits cut text off, the last line that
 /// fits takes the rest of the text on one line, truncated or clipped as its mode says; the
 /// wrapping modes simply drop the lines that do not fit.
 ///

@@ -2,15 +2,19 @@
 // and kern, alignment, and text that is unusual in any way.
 #include "platform/foundation/NSAttributedString.h"
 #include "platform/graphics/TextEngine.h"
+#include "platform/render/CARenderer.h"
 #include "platform/uikit/NSAttributedStringUIKit.h"
 #include "platform/uikit/NSParagraphStyle.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextLayout.h"
+#include "support/FreshProcess.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -309,6 +313,70 @@ TEST(TextMeasure, UnusualTextMeasuresAndDrawsWithoutFailing) {
     UITextLayout(*styled("no target"), {}).draw(nullptr, {{0, 0}, {10, 10}});
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
+}
+
+TEST(TextMeasure, ClustersWithABreakInsideWrapInRoomsNarrowerThanThem) {
+    // A space and the marks that extend it, or a letter and an emoji modifier, make one
+    // cluster inside which Pango's rules still allow a line break. Wrapped in a room narrower
+    // than the text before that break, Pango failed an assertion and aborted: checked in a
+    // fresh process, so that an abort fails this test alone.
+    pelmora::test::expectInFreshProcess([] {
+        struct Case {
+            const char* name;
+            std::string text;
+            CGFloat size, width;
+        };
+        const std::string hellos = repeated("Hello", 28);
+        const Case cases[] = {
+            {"RLM, space, VS16", "\u200F \uFE0F" + hellos, 17, 1}, // as the fuzzer found it
+            {"half a point wide", "\u200F \uFE0F" + hellos, 17, 0.5},
+            {"two points wide", "\u200F \uFE0F" + hellos, 17, 2},
+            {"a smaller font", "\u200F \uFE0F" + hellos, 12, 1},
+            {"a larger font", "\u200F \uFE0F" + hellos, 40, 3},
+            {"VS15", "\u200F \uFE0E" + hellos, 17, 2},
+            {"a combining acute", "\u200F \u0301" + hellos, 17, 1.5},
+            {"two combining marks", "\u200F \u0301\u0301Hello", 27, 3},
+            {"ZWJ", "\u200F \u200D" + hellos, 12, 0.5},
+            {"a modifier after a letter", "x\U0001F3FD\u200D\u0645", 12, 3},
+            {"a modifier before RLM", "Hello\U0001F3FD\u200F)", 17, 9},
+        };
+        std::string failures;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 60);
+        cairo_t* cr = cairo_create(surface);
+        auto renderer = CARenderer::renderer();
+        for (const Case& c : cases) {
+            std::fprintf(stderr, "laying out %s\n", c.name); // names the case should it abort
+            auto check = [&](bool ok, const char* what) {
+                if (!ok) failures += std::string(c.name) + ": " + what + "\n";
+            };
+            auto text = styled(c.text, UIFont::systemFontOfSize(c.size));
+            const CGFloat lineHeight = UIFont::systemFontOfSize(c.size)->lineHeight();
+            // Wrapped, every line is kept; truncated, two at most.
+            UITextLayout wrapped(*text, {c.width, 0});
+            check(wrapped.lineCount() > 1 && !wrapped.isTruncated(), "wrapped lines were lost");
+            check(std::abs(wrapped.size().height - wrapped.lineCount() * lineHeight) < 1e-6,
+                  "wrapped lines are not one line height each");
+            UITextLayout cut(*text, {c.width, 0}, 2, {}, NSLineBreakMode::byTruncatingTail);
+            check(cut.lineCount() == std::min<NSInteger>(2, wrapped.lineCount()) &&
+                      cut.isTruncated() == (wrapped.lineCount() > 2),
+                  "truncated to other lines than the wrapped text's first two");
+            wrapped.draw(cr, {{0, 0}, {c.width, 60}});
+            cut.draw(cr, {{0, 0}, {c.width, 60}});
+            // A label of that width, measured and drawn as a screen would.
+            auto label = UIView::makeWithFrame<UILabel>({{0, 0}, {c.width, 40}});
+            label->setNumberOfLines(0);
+            label->setAttributedText(text);
+            check(isFinite(label->intrinsicContentSizeForWidth(c.width)), "the label's size");
+            label->layoutIfNeeded();
+            CGImage image;
+            check(renderer->render(*label, {std::ceil(c.width), 40}, image).ok(),
+                  "the label did not render");
+        }
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) failures += "drawing failed\n";
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        return failures;
+    });
 }
 
 // ---- Hostile settings and sizes ----
