@@ -4,10 +4,8 @@
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
 
 NS_DEFINE_CLASS(PelmoraButton, [](NSClass& c) {
-    c.property("style", static_cast<void (PelmoraButton::*)(long)>(&PelmoraButton::setStyle),
-               &PelmoraButton::style)
-        .property("size", static_cast<void (PelmoraButton::*)(long)>(&PelmoraButton::setSize),
-                  &PelmoraButton::size)
+    c.property("style", &PelmoraButton::setStyle, &PelmoraButton::style)
+        .property("size", &PelmoraButton::setSize, &PelmoraButton::size)
         .property("isIconSeparated", &PelmoraButton::setIsIconSeparated,
                   &PelmoraButton::isIconSeparated)
         .property("iconSide", &PelmoraButton::setIconSide, &PelmoraButton::iconSide)
@@ -120,13 +118,13 @@ void PelmoraButton::setupView() {
 
 void PelmoraButton::setStyle(long style) {
     style_ = style;
-    setStyle(ButtonStyleFromValue(style));
+    paintStyle(ButtonStyleFromValue(style));
     invalidateIntrinsicContentSize();
 }
 
 void PelmoraButton::setSize(long size) {
     size_ = size;
-    setSize(ButtonSizeFromValue(size));
+    applySizeFont(ButtonSizeFromValue(size));
     invalidateIntrinsicContentSize();
 }
 
@@ -136,7 +134,7 @@ void PelmoraButton::applyDisabledColors() {
     layer().setBorderColor(PelmoraColors::neutrals40()->CGColor());
 }
 
-void PelmoraButton::setStyle(ButtonStyle style) {
+void PelmoraButton::paintStyle(ButtonStyle style) {
     if (!isEnabled()) {
         applyDisabledColors();
         setTintColor(PelmoraColors::neutrals00());
@@ -170,7 +168,7 @@ void PelmoraButton::setStyle(ButtonStyle style) {
                  UIControlStateNormal);
 }
 
-void PelmoraButton::setSize(ButtonSize size) {
+void PelmoraButton::applySizeFont(ButtonSize size) {
     titleLabel()->setFont(size == ButtonSize::small ? PelmoraFonts::medium(14)
                                                     : PelmoraFonts::medium(16));
 }
@@ -180,7 +178,7 @@ void PelmoraButton::setEnabled(bool enabled) {
     if (!isEnabled()) {
         applyDisabledColors();
     } else {
-        setStyle(ButtonStyleFromValue(style_));
+        paintStyle(ButtonStyleFromValue(style_));
     }
 }
 

@@ -74,8 +74,10 @@ protected:
 private:
     void setDefaults();
     void setupView();
-    void setStyle(ButtonStyle style);
-    void setSize(ButtonSize size);
+    /// Paints the look of the style (or the disabled look); stores nothing.
+    void paintStyle(ButtonStyle style);
+    /// Sets the title font of the size; stores nothing.
+    void applySizeFont(ButtonSize size);
     void applyDisabledColors();
 
     long style_ = 0;

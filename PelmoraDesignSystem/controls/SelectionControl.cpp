@@ -5,6 +5,7 @@
 #include "PelmoraDesignSystem/foundations/UIPelmoraBaseView.h"
 #include "platform/uikit/NSAttributedStringUIKit.h"
 
+#include <algorithm>
 #include <limits>
 
 NS_DEFINE_CLASS(SelectionControl, nullptr)
@@ -125,20 +126,26 @@ void SelectionControl::touchesEnded(const std::set<UITouch*>& touches, UIEvent* 
 
 // Size.
 
-CGSize SelectionControl::intrinsicContentSize() const {
-    auto& self = const_cast<SelectionControl&>(*this);
+CGFloat SelectionControl::titleHeight() const {
+    const UILabel* label = existingTitleLabel();
     CGFloat width = frame().size.width;
     CGFloat height =
-        self.titleLabel()->sizeThatFits({width - 32, std::numeric_limits<CGFloat>::max()}).height;
-    height = std::max(height, kIconSide);
-    // A one-line title sits centred on the icon; a wrapped one starts at its top.
-    auto alignment = height > kIconSide ? UIControlContentVerticalAlignment::top
-                                        : UIControlContentVerticalAlignment::center;
-    if (contentVerticalAlignment() != alignment) self.setContentVerticalAlignment(alignment);
-    return {super::intrinsicContentSize().width, height};
+        label ? label->sizeThatFits({width - 32, std::numeric_limits<CGFloat>::max()}).height : 0;
+    return std::max(height, kIconSide);
+}
+
+CGSize SelectionControl::intrinsicContentSize() const {
+    return {super::intrinsicContentSize().width, titleHeight()};
 }
 
 void SelectionControl::layoutSubviews() {
+    // Where the intrinsic height sizes the control, a one-line title sits centred on the icon
+    // and a wrapped one starts at its top; set before the toolkit places them at this width.
+    if (!translatesAutoresizingMaskIntoConstraints()) {
+        auto alignment = titleHeight() > kIconSide ? UIControlContentVerticalAlignment::top
+                                                   : UIControlContentVerticalAlignment::center;
+        if (contentVerticalAlignment() != alignment) setContentVerticalAlignment(alignment);
+    }
     super::layoutSubviews();
     // Only a new width can change the wrapped height; asking again for the same width would
     // only make layout run another round.

@@ -34,9 +34,10 @@ public:
     void touchesEnded(const std::set<UITouch*>& touches, UIEvent* event) override;
 
     /// The toolkit's width; the height the title needs at the frame width − 32, at least 24.
-    /// Also aligns the content to the top when the title wraps, else centres it.
     CGSize intrinsicContentSize() const override;
-    /// The height follows the wrapped title when the width changes.
+    /// A control placed by constraints first aligns its content to that height: to the top
+    /// when the title wraps, else centred on the icon. Then the toolkit lays out, and the
+    /// height follows the wrapped title when the width changes.
     void layoutSubviews() override;
 
 protected:
@@ -48,6 +49,8 @@ protected:
 private:
     void setupView();
     void updateIcon();
+    /// The height the title needs at the current frame width, at least the icon's.
+    CGFloat titleHeight() const;
 
     CGFloat invalidatedForWidth_ = -1;
 };

@@ -49,6 +49,83 @@ CAAnimationRef CAAnimation::copy() const {
     return other;
 }
 
+// Attached to a layer.
+
+void CAAnimation::resolveOnAttach(CFTimeInterval now, const ShownValue& shown) {
+    resolvedBegin_ = std::isfinite(beginTime_) && beginTime_ > 0 ? beginTime_ : now;
+    captureShownValue(shown);
+}
+
+void CAAnimation::schedule(std::function<void()> leaveLayer) {
+    attached_ = true;
+    // The run loop's entries hold the animation (and, through `leaveLayer`, its layer) until it
+    // has ended, as the platform's render server does; dropping them (a reset) takes the
+    // animation off silently.
+    auto self = this->self<CAAnimation>();
+    auto discard = [self, leaveLayer] {
+        if (leaveLayer) leaveLayer();
+        self->stopped_ = true;
+        self->attached_ = false;
+        self->completion_ = nullptr;
+        self->stopHandlers_.clear();
+    };
+    auto& loop = *NSRunLoop::mainRunLoop();
+    startToken_ = loop.scheduleAt(
+        resolvedBegin_,
+        [self] {
+            self->startToken_ = 0;
+            if (self->stopped_ || self->started_) return;
+            self->started_ = true;
+            if (auto delegate = self->delegate()) delegate->animationDidStart(*self);
+        },
+        NSRunLoop::Kind::work, discard);
+    endToken_ = loop.scheduleAt(
+        resolvedBegin_ + effectiveDuration(),
+        [self, leaveLayer] {
+            self->endToken_ = 0;
+            self->end(leaveLayer);
+        },
+        NSRunLoop::Kind::work, discard);
+}
+
+void CAAnimation::end(const std::function<void()>& leaveLayer) {
+    if (stopped_) return;
+    if (removedOnCompletion_) {
+        if (leaveLayer) leaveLayer();
+        attached_ = false;
+    }
+    stop(true, false);
+}
+
+void CAAnimation::stop(bool finished, bool defer) {
+    if (stopped_) return;
+    stopped_ = true;
+    if (!finished) attached_ = false;
+    auto& loop = *NSRunLoop::mainRunLoop();
+    for (NSRunLoop::Token* token : {&startToken_, &endToken_}) {
+        NSRunLoop::Token t = *token;
+        *token = 0;
+        if (t) loop.cancel(t);
+    }
+    auto notify = [self = this->self<CAAnimation>(), finished] {
+        if (auto delegate = self->delegate()) delegate->animationDidStop(*self, finished);
+        auto completion = std::move(self->completion_);
+        self->completion_ = nullptr;
+        auto handlers = std::move(self->stopHandlers_);
+        self->stopHandlers_.clear();
+        if (completion) completion(finished);
+        for (auto& handler : handlers)
+            if (handler) handler(finished);
+    };
+    // Taken off by a caller (removed, replaced): told on the next turn, as on the platform, so
+    // that completions never run inside the call that interrupted them.
+    if (defer) {
+        loop.scheduleAfter(0, notify);
+    } else {
+        notify();
+    }
+}
+
 std::shared_ptr<CAPropertyAnimation>
 CAPropertyAnimation::animationWithKeyPath(std::string keyPath) {
     auto animation = NSObject::make<CAPropertyAnimation>();
@@ -71,6 +148,10 @@ std::shared_ptr<CABasicAnimation> CABasicAnimation::animationWithKeyPath(std::st
     auto animation = NSObject::make<CABasicAnimation>();
     animation->setKeyPath(std::move(keyPath));
     return animation;
+}
+
+void CABasicAnimation::captureShownValue(const ShownValue& shown) {
+    if (fromValue_.empty() && shown) resolvedFrom_ = shown(keyPath());
 }
 
 CAAnimationRef CABasicAnimation::copy() const {

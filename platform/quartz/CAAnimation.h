@@ -87,10 +87,30 @@ protected:
     void copySettingsTo(CAAnimation& other) const;
     /// When the attached copy begins on the main clock.
     CFTimeInterval activeBeginTime() const { return resolvedBegin_; }
+    /// How a copy being attached reads what its layer shows now, by key path.
+    using ShownValue = std::function<KeyValue(std::string_view keyPath)>;
 
 private:
     friend struct pelmora::detail::AnimationAccess;
+    // A layer attaches and stops its copies; the copy keeps its own timing and run-loop state.
     friend class CALayer;
+
+    /// Fixes what adding to a layer at `now` decides: when it begins (`beginTime`, else now)
+    /// and any start value taken from what is shown. Called before the copy replaces anything
+    /// under its key, so that it reads what was shown until then.
+    void resolveOnAttach(CFTimeInterval now, const ShownValue& shown);
+    /// A subclass's part of that: the start value it takes from what is shown (none here).
+    virtual void captureShownValue(const ShownValue& /*shown*/) {}
+    /// Attached: schedules its start and end on the main run loop. `leaveLayer` takes it off
+    /// its layer's list: at its end when it is removed on completion, and when the run loop
+    /// drops its entries unrun (a reset), which ends it silently.
+    void schedule(std::function<void()> leaveLayer);
+    /// Stops it once: cancels what is scheduled and tells the delegate, then the completion,
+    /// then the stop handlers, now or (`defer`) on the next turn of the run loop. Unfinished,
+    /// it is no longer attached.
+    void stop(bool finished, bool defer);
+    /// The end came: it leaves its layer if it is removed on completion, and stops finished.
+    void end(const std::function<void()>& leaveLayer);
 
     CFTimeInterval duration_ = 0;
     CFTimeInterval beginTime_ = 0;
@@ -154,7 +174,9 @@ protected:
     CABasicAnimation() = default;
 
 private:
-    friend class CALayer;
+    /// A missing start value is the value shown when the animation is added.
+    void captureShownValue(const ShownValue& shown) override;
+
     KeyValue fromValue_;
     KeyValue toValue_;
     KeyValue resolvedFrom_; // the shown value when added, for a missing fromValue

@@ -386,94 +386,27 @@ void CALayer::addAnimation(const std::shared_ptr<CAAnimation>& animation, std::s
         static std::uint64_t anonymous = 0;
         key = std::string(1, '\x1f') + "animation " + std::to_string(++anonymous);
     }
-    CFTimeInterval now = CACurrentMediaTime();
-    copy->resolvedBegin_ =
-        std::isfinite(copy->beginTime_) && copy->beginTime_ > 0 ? copy->beginTime_ : now;
-    // A missing start value is the value shown now, before this animation replaces anything.
-    if (auto basic = std::dynamic_pointer_cast<CABasicAnimation>(copy);
-        basic && basic->fromValue_.empty())
-        basic->resolvedFrom_ = presentationValueForKey(basic->keyPath());
+    // Resolved against what is shown now, before this animation replaces anything.
+    copy->resolveOnAttach(CACurrentMediaTime(), [this](std::string_view keyPath) {
+        return presentationValueForKey(keyPath);
+    });
 
     auto it = std::find_if(animations_.begin(), animations_.end(),
                            [&](const auto& entry) { return entry.first == key; });
     if (it != animations_.end()) {
         CAAnimationRef old = it->second;
         animations_.erase(it);
-        stopAnimation(old, false, true);
+        old->stop(false, true);
     }
-    copy->attached_ = true;
     animations_.emplace_back(std::move(key), copy);
-
-    // The run loop's entries hold the layer until the animation has ended, as the platform's
-    // render server does; dropping them (a reset) takes the animation off silently.
-    auto self = this->self<CALayer>();
-    auto discard = [self, copy] {
+    // The copy's scheduled start and end keep the layer alive until it has ended.
+    copy->schedule([self = this->self<CALayer>(), animation = copy.get()] {
         auto& list = self->animations_;
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const auto& entry) { return entry.second == copy; }),
-                   list.end());
-        copy->stopped_ = true;
-        copy->attached_ = false;
-        copy->completion_ = nullptr;
-        copy->stopHandlers_.clear();
-    };
-    auto& loop = *NSRunLoop::mainRunLoop();
-    copy->startToken_ = loop.scheduleAt(
-        copy->resolvedBegin_,
-        [copy] {
-            copy->startToken_ = 0;
-            if (copy->stopped_ || copy->started_) return;
-            copy->started_ = true;
-            if (auto delegate = copy->delegate()) delegate->animationDidStart(*copy);
-        },
-        NSRunLoop::Kind::work, discard);
-    copy->endToken_ = loop.scheduleAt(
-        copy->resolvedBegin_ + copy->effectiveDuration(),
-        [self, copy] {
-            copy->endToken_ = 0;
-            self->animationEnded(copy);
-        },
-        NSRunLoop::Kind::work, discard);
-}
-
-void CALayer::animationEnded(const CAAnimationRef& animation) {
-    if (animation->stopped_) return;
-    if (animation->removedOnCompletion_) {
-        animations_.erase(std::remove_if(animations_.begin(), animations_.end(),
-                                         [&](const auto& e) { return e.second == animation; }),
-                          animations_.end());
-        animation->attached_ = false;
-    }
-    stopAnimation(animation, true, false);
-}
-
-void CALayer::stopAnimation(CAAnimationRef animation, bool finished, bool defer) {
-    if (animation->stopped_) return;
-    animation->stopped_ = true;
-    if (!finished) animation->attached_ = false;
-    auto& loop = *NSRunLoop::mainRunLoop();
-    for (NSRunLoop::Token* token : {&animation->startToken_, &animation->endToken_}) {
-        NSRunLoop::Token t = *token;
-        *token = 0;
-        if (t) loop.cancel(t);
-    }
-    auto notify = [animation, finished] {
-        if (auto delegate = animation->delegate()) delegate->animationDidStop(*animation, finished);
-        auto completion = std::move(animation->completion_);
-        animation->completion_ = nullptr;
-        auto handlers = std::move(animation->stopHandlers_);
-        animation->stopHandlers_.clear();
-        if (completion) completion(finished);
-        for (auto& handler : handlers)
-            if (handler) handler(finished);
-    };
-    // Taken off by a caller (removed, replaced): told on the next turn, as on the platform, so
-    // that completions never run inside the call that interrupted them.
-    if (defer) {
-        loop.scheduleAfter(0, notify);
-    } else {
-        notify();
-    }
+        list.erase(
+            std::remove_if(list.begin(), list.end(),
+                           [&](const auto& entry) { return entry.second.get() == animation; }),
+            list.end());
+    });
 }
 
 CAAnimationRef CALayer::animationForKey(std::string_view key) const {
@@ -488,14 +421,14 @@ void CALayer::removeAnimationForKey(std::string_view key) {
     if (it == animations_.end()) return;
     CAAnimationRef old = it->second;
     animations_.erase(it);
-    stopAnimation(old, false, true);
+    old->stop(false, true);
 }
 
 void CALayer::removeAllAnimations() {
     auto all = std::move(animations_);
     animations_.clear();
     for (auto& [key, animation] : all)
-        stopAnimation(animation, false, true);
+        animation->stop(false, true);
 }
 
 std::vector<std::string> CALayer::animationKeys() const {

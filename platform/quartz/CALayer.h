@@ -192,8 +192,6 @@ protected:
 
 private:
     void attach(const CALayerRef& layer, std::size_t index);
-    void animationEnded(const std::shared_ptr<CAAnimation>& animation);
-    void stopAnimation(std::shared_ptr<CAAnimation> animation, bool finished, bool defer);
 
     CGRect bounds_;
     CGPoint position_;

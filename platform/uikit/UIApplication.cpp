@@ -75,7 +75,7 @@ struct UIApplication::Impl {
     static void toRecognizers(Record& record, UITouchPhase phase, UIEvent& event) {
         std::set<UITouch*> set{record.touch.get()};
         for (auto& recognizer : std::vector(record.recognizers))
-            GestureDelivery::deliver(*recognizer, static_cast<int>(phase), set, &event);
+            GestureDelivery::deliver(*recognizer, phase, set, &event);
     }
 
     static void toView(Record& record, UITouchPhase phase, UIEvent& event) {

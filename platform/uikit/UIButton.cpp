@@ -1,6 +1,5 @@
 #include "platform/uikit/UIButton.h"
 
-#include "platform/uikit/UILayoutEngine.h"
 #include "platform/uikit/UIScreen.h"
 
 #include <algorithm>
@@ -314,8 +313,8 @@ UIControlContentHorizontalAlignment UIButton::resolvedHorizontalAlignment() cons
 CGSize UIButton::imageSize() const {
     if (!imageView_ || !imageView_->image()) return CGSizeZero;
     CGSize size = imageView_->image()->size();
-    for (const auto& c :
-         pelmora::detail::LayoutEngine::shared().constraintsInvolving(imageView_.get())) {
+    // A constraint on the image view's own size, to a constant, is held by the image view.
+    for (const auto& c : imageView_->constraints()) {
         if (c->firstItem() != imageView_.get() || c->secondItem() ||
             c->relation() != NSLayoutRelation::equal || c->priority() < UILayoutPriorityRequired)
             continue;

@@ -131,6 +131,8 @@ protected:
 
     /// Puts the current state's title, colours and image into the label and the image view.
     void updateContent();
+    /// The title label if it has been made; asking never makes it (unlike `titleLabel()`).
+    const UILabel* existingTitleLabel() const { return titleLabel_.get(); }
 
 private:
     struct StateContent {

@@ -203,11 +203,11 @@ void GestureDelivery::attach(UIGestureRecognizer& recognizer,
     UITouchAccess::recognizers(*touch).push_back(recognizer.weakSelf<UIGestureRecognizer>());
 }
 
-void GestureDelivery::deliver(UIGestureRecognizer& recognizer, int phase,
+void GestureDelivery::deliver(UIGestureRecognizer& recognizer, UITouchPhase phase,
                               const std::set<UITouch*>& touches, UIEvent* event) {
     if (!isActive(recognizer) || !recognizer.view()) return;
     auto keep = recognizer.self<UIGestureRecognizer>();
-    switch (static_cast<UITouchPhase>(phase)) {
+    switch (phase) {
     case UITouchPhase::began:
         recognizer.touchesBegan(touches, event);
         break;

@@ -13,6 +13,7 @@ class UIView;
 class UITouch;
 class UIEvent;
 class UIGestureRecognizer;
+enum class UITouchPhase : long;
 
 enum class UIGestureRecognizerState : long {
     possible = 0,
@@ -160,7 +161,8 @@ namespace pelmora::detail {
 struct GestureDelivery {
     static bool shouldReceive(UIGestureRecognizer& recognizer, UITouch& touch);
     static void attach(UIGestureRecognizer& recognizer, const std::shared_ptr<UITouch>& touch);
-    static void deliver(UIGestureRecognizer& recognizer, int phase,
+    /// Hands the touches of one phase to the recognizer while it takes part in the gesture.
+    static void deliver(UIGestureRecognizer& recognizer, UITouchPhase phase,
                         const std::set<UITouch*>& touches, UIEvent* event);
     /// The touch has ended or been cancelled: forget it, and reset if the gesture is over.
     static void detach(UIGestureRecognizer& recognizer, UITouch& touch);

@@ -199,11 +199,12 @@ double biased(UILayoutPriority p, double bias) {
     return std::min(base + bias, layout::strength::required - 1e-3);
 }
 double effectiveHugging(const UIView& view, UILayoutConstraintAxis axis) {
-    return biased(view.contentHuggingPriorityForAxis(axis), view.intrinsicPriorityBias());
+    return biased(view.contentHuggingPriorityForAxis(axis),
+                  UIViewLayoutAccess::intrinsicPriorityBias(view));
 }
 double effectiveResistance(const UIView& view, UILayoutConstraintAxis axis) {
     return biased(view.contentCompressionResistancePriorityForAxis(axis),
-                  view.intrinsicPriorityBias());
+                  UIViewLayoutAccess::intrinsicPriorityBias(view));
 }
 
 // Whether a constraint item lies in the subtree of `root` (a guide by its owning view); no item
@@ -846,7 +847,7 @@ void LayoutEngine::layoutTree(UIView& view) {
     for (int round = 0; round < kMaxRounds; ++round) {
         root->updateConstraintsIfNeeded();
         if (d.sync()) d.dirty = true;
-        if (!d.dirty && !root->treeNeedsLayout()) break;
+        if (!d.dirty && !UIViewLayoutAccess::treeNeedsLayout(*root)) break;
         if (d.dirty) {
             d.dirty = false;
             d.solver.updateVariables();
@@ -854,7 +855,7 @@ void LayoutEngine::layoutTree(UIView& view) {
                 d.solver.updateVariables();
             d.applyFrames(root);
         }
-        root->layoutTree();
+        UIViewLayoutAccess::layoutTree(*root);
     }
     d.inPass = false;
 }

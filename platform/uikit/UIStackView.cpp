@@ -72,7 +72,7 @@ void UIStackView::removeArrangedSubview(const UIView* view) {
                            [&](const UIViewRef& v) { return v.get() == view; });
     if (it == arranged_.end()) return;
     arranged_.erase(it);
-    const_cast<UIView*>(view)->setIntrinsicPriorityBias(0);
+    UIViewLayoutAccess::setIntrinsicPriorityBias(*const_cast<UIView*>(view), 0);
     arrangementChanged();
 }
 
@@ -124,7 +124,7 @@ void UIStackView::rebuild() {
 
     std::vector<UIView*> visible;
     for (auto& view : arranged_) {
-        view->setIntrinsicPriorityBias(0);
+        UIViewLayoutAccess::setIntrinsicPriorityBias(*view, 0);
         if (view->isHidden()) {
             // Collapsed in place: no room along the axis and none across it (only its start
             // is placed), so neither the stack's breadth nor its fitting size depends on it.
@@ -189,8 +189,8 @@ void UIStackView::rebuild() {
     case UIStackViewDistribution::fill:
         // Later views give way first between equal priorities.
         for (std::size_t i = 0; i < n; ++i)
-            visible[i]->setIntrinsicPriorityBias(1e-3 * static_cast<double>(n - i) /
-                                                 static_cast<double>(n));
+            UIViewLayoutAccess::setIntrinsicPriorityBias(
+                *visible[i], 1e-3 * static_cast<double>(n - i) / static_cast<double>(n));
         break;
     case UIStackViewDistribution::fillEqually:
         for (std::size_t i = 1; i < n; ++i)

@@ -271,25 +271,6 @@ void UIView::layoutIfNeeded() {
     pelmora::detail::LayoutEngine::shared().layoutTree(*this);
 }
 
-bool UIView::layoutTree() {
-    // Top-down: a view lays out its subviews before they lay out theirs.
-    bool ran = false;
-    if (layer().needsLayout()) {
-        layer().layoutIfNeeded(); // clears the flag and calls back into layoutSubviews
-        ran = true;
-    }
-    for (auto& subview : std::vector<UIViewRef>(subviews_))
-        ran |= subview->layoutTree();
-    return ran;
-}
-
-bool UIView::treeNeedsLayout() const {
-    if (layer().needsLayout()) return true;
-    for (auto& subview : subviews_)
-        if (subview->treeNeedsLayout()) return true;
-    return false;
-}
-
 void UIView::drawLayerInContext(CALayer& layer, void* context) {
     if (&layer == layer_.get()) drawContent(context, layer.bounds());
 }

@@ -307,24 +307,17 @@ protected:
     void notifyWindowChange(UIWindow* oldWindow, UIWindow* newWindow);
     void notifyTintChange();
 
-private:
-    void attachSubview(const UIViewRef& view, std::size_t index);
-    void detachGuides();
-
-public:
-    // Used by the layout engine's pass.
-    bool layoutTree();
-    bool treeNeedsLayout() const;
-    /// A tiny addition to the hugging and compression priorities, so that a stack view can
-    /// break ties between equal priorities by position.
-    double intrinsicPriorityBias() const { return intrinsicPriorityBias_; }
-    void setIntrinsicPriorityBias(double bias);
-    /// The safe-area and margins guides that have been made (asking for one makes it).
-    std::vector<UILayoutGuide*> existingLayoutGuides() const;
     /// Told when a subview is shown or hidden (stack views collapse hidden arranged views).
     virtual void subviewDidChangeHidden(UIView* /*subview*/) {}
 
 private:
+    friend struct UIViewLayoutAccess;
+
+    void attachSubview(const UIViewRef& view, std::size_t index);
+    void detachGuides();
+    /// The safe-area and margins guides that have been made (asking for one makes it).
+    std::vector<UILayoutGuide*> existingLayoutGuides() const;
+
     mutable CALayerRef layer_;
     UIView* superview_ = nullptr;
     std::vector<UIViewRef> subviews_;
@@ -350,4 +343,17 @@ private:
     friend class UIViewController;
     std::vector<std::shared_ptr<UIGestureRecognizer>> gestureRecognizers_;
     UIViewController* viewController_ = nullptr; // the controller whose root view this is
+};
+
+/// The layout machinery's handle on a view: the engine's pass and a stack view's arrangement
+/// reach these through here, so that they stay out of the view's public surface.
+struct UIViewLayoutAccess {
+    /// Runs `layoutSubviews` top-down wherever the subtree asked for layout (a view before its
+    /// subviews). True when any view was laid out.
+    static bool layoutTree(UIView& view);
+    static bool treeNeedsLayout(const UIView& view);
+    /// A tiny addition to the hugging and compression priorities, so that a stack view can
+    /// break ties between equal priorities by position.
+    static double intrinsicPriorityBias(const UIView& view) { return view.intrinsicPriorityBias_; }
+    static void setIntrinsicPriorityBias(UIView& view, double bias);
 };

@@ -13,8 +13,9 @@
 ///   setting frames or changing constraints and calling `layoutIfNeeded` inside the block
 ///   animates every frame the pass changes. Layers that are not views' (a shape layer) are not
 ///   animated by blocks; give them a CABasicAnimation.
-/// - Curves: ease in, ease out (the default, 0), ease in, ease out, linear; a spring overrides
-///   them.
+/// - Curves: one of the four curve options below sets the pacing of every animation of the
+///   block. With none (the curve bits 0) or a value that names no curve, the pacing is ease in,
+///   ease out. A spring ignores the curve options.
 /// - A delay keeps the old value on screen until the animation starts (the model value changes
 ///   at once). A negative delay counts as no delay: the animation starts at once and runs its
 ///   full duration.
@@ -38,14 +39,19 @@ enum UIViewAnimationOptions : unsigned long {
     UIViewAnimationOptionAllowAnimatedContent = 1 << 7,
     UIViewAnimationOptionShowHideTransitionViews = 1 << 8,
     UIViewAnimationOptionOverrideInheritedOptions = 1 << 9,
+    /// Slow at the start and at the end, fastest midway (the default).
     UIViewAnimationOptionCurveEaseInOut = 0 << 16,
+    /// Slow at the start, then speeding up until it stops at the end.
     UIViewAnimationOptionCurveEaseIn = 1 << 16,
+    /// Fast at the start, then slowing down into the end.
     UIViewAnimationOptionCurveEaseOut = 2 << 16,
+    /// The same speed from start to end.
     UIViewAnimationOptionCurveLinear = 3 << 16,
     UIViewAnimationOptionTransitionNone = 0 << 20,
     UIViewAnimationOptionTransitionCrossDissolve = 5 << 20,
 };
 
+/// The same four curves as a value of their own (the curve options hold them shifted by 16).
 enum class UIViewAnimationCurve : long {
     easeInOut = 0,
     easeIn = 1,

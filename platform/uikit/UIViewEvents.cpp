@@ -1,5 +1,5 @@
 // The event-facing half of UIView: hit testing, the responder chain, gesture recognizers,
-// first responder, and the controller's layout calls around the root view's layout.
+// first responder.
 #include "platform/quartz/CAAnimation.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIView.h"
@@ -87,14 +87,4 @@ bool UIView::endEditing(bool force) {
 void UIView::viewWillLeaveWindowForEvents() {
     auto current = dynamic_cast<UIView*>(UIResponder::currentFirstResponder());
     if (current && current->isDescendantOfView(this)) UIResponder::forceResignFirstResponder();
-}
-
-void UIView::layoutSublayersOfLayer(CALayer& layer) {
-    if (&layer != layer_.get()) return;
-    // The controller of a root view hears about every layout of it, before and after.
-    UIViewControllerRef controller =
-        viewController_ ? viewController_->self<UIViewController>() : nullptr;
-    if (controller) controller->viewWillLayoutSubviews();
-    layoutSubviews();
-    if (controller && controller.get() == viewController_) controller->viewDidLayoutSubviews();
 }

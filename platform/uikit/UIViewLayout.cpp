@@ -1,9 +1,40 @@
-// The constraint-facing half of UIView: guides, held constraints, priorities, fitting sizes.
+// The layout-facing half of UIView: the layout pass's walk and its calls into the view, guides,
+// held constraints, priorities, fitting sizes.
 #include "platform/uikit/UILayoutEngine.h"
 #include "platform/uikit/UILayoutGuide.h"
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/UIViewController.h"
 
 #include <algorithm>
+
+bool UIViewLayoutAccess::layoutTree(UIView& view) {
+    // Top-down: a view lays out its subviews before they lay out theirs.
+    bool ran = false;
+    if (view.layer().needsLayout()) {
+        view.layer().layoutIfNeeded(); // clears the flag and calls back into layoutSubviews
+        ran = true;
+    }
+    for (auto& subview : std::vector<UIViewRef>(view.subviews()))
+        ran |= layoutTree(*subview);
+    return ran;
+}
+
+bool UIViewLayoutAccess::treeNeedsLayout(const UIView& view) {
+    if (view.layer().needsLayout()) return true;
+    for (auto& subview : view.subviews())
+        if (treeNeedsLayout(*subview)) return true;
+    return false;
+}
+
+void UIView::layoutSublayersOfLayer(CALayer& layer) {
+    if (&layer != layer_.get()) return;
+    // The controller of a root view hears about every layout of it, before and after.
+    UIViewControllerRef controller =
+        viewController_ ? viewController_->self<UIViewController>() : nullptr;
+    if (controller) controller->viewWillLayoutSubviews();
+    layoutSubviews();
+    if (controller && controller.get() == viewController_) controller->viewDidLayoutSubviews();
+}
 
 UILayoutGuide& UIView::safeAreaLayoutGuide() {
     if (!safeAreaGuide_) {
@@ -97,10 +128,10 @@ void UIView::setContentCompressionResistancePriority(UILayoutPriority priority,
     pelmora::detail::LayoutEngine::shared().huggingChanged(*this);
 }
 
-void UIView::setIntrinsicPriorityBias(double bias) {
-    if (bias == intrinsicPriorityBias_) return;
-    intrinsicPriorityBias_ = bias;
-    pelmora::detail::LayoutEngine::shared().huggingChanged(*this);
+void UIViewLayoutAccess::setIntrinsicPriorityBias(UIView& view, double bias) {
+    if (bias == view.intrinsicPriorityBias_) return;
+    view.intrinsicPriorityBias_ = bias;
+    pelmora::detail::LayoutEngine::shared().huggingChanged(view);
 }
 
 CGSize UIView::systemLayoutSizeFittingSize(CGSize target) {

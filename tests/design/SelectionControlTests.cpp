@@ -135,6 +135,31 @@ TEST_F(SelectionControlTest, TheHeightFollowsTheWrappedTitle) {
     window->layoutIfNeeded();
     EXPECT_EQ(three->frame().size.height, neededHeight(*three, 200));
     EXPECT_GT(three->frame().size.height, height);
+
+    // Wide enough for one line, it is back to the icon's height and centred on it.
+    widthConstraint->setConstant(2000);
+    window->layoutIfNeeded();
+    EXPECT_EQ(three->frame().size.height, 24);
+    EXPECT_EQ(three->contentVerticalAlignment(), UIControlContentVerticalAlignment::center);
+    EXPECT_NEAR(CGRectGetMidY(three->titleLabel()->frame()), 12, 0.34);
+}
+
+TEST(SelectionControl, AskingForTheIntrinsicSizeChangesNothing) {
+    // An untitled control made with a frame has no title label, and measuring makes none.
+    auto bare = UIView::makeWithFrame<PelmoraCheckbox>({{0, 0}, {200, 24}});
+    std::size_t subviews = bare->subviews().size();
+    EXPECT_EQ(bare->intrinsicContentSize().height, 24);
+    EXPECT_EQ(bare->subviews().size(), subviews);
+
+    // A wrapping title is measured without moving the content; a control placed by frame
+    // keeps its alignment through layout too.
+    auto box = PelmoraCheckbox::create();
+    box->setTitle(kLongTitle, UIControlStateNormal);
+    box->setFrame({{0, 0}, {200, 24}});
+    EXPECT_GT(box->intrinsicContentSize().height, 24);
+    EXPECT_EQ(box->contentVerticalAlignment(), UIControlContentVerticalAlignment::center);
+    box->layoutIfNeeded();
+    EXPECT_EQ(box->contentVerticalAlignment(), UIControlContentVerticalAlignment::center);
 }
 
 TEST(SelectionControl, TheSetUpStepAppliesTheLook) {

@@ -410,3 +410,49 @@ TEST_F(Animation, TimersAndDelayedBlocksRunOnTheClock) {
     forever->invalidate();
     NSRunLoop::mainRunLoop()->reset();
 }
+
+TEST_F(Animation, ARunLoopResetTakesAttachedAnimationsOffSilently) {
+    auto recorder = NSObject::make<AnimationStops>();
+    bool completed = false;
+    auto layer = CALayer::layer();
+    auto fade = CABasicAnimation::animationWithKeyPath("opacity");
+    fade->setToValue(0.0);
+    fade->setDuration(1);
+    fade->setBeginTime(CACurrentMediaTime() + 0.5); // not started yet when the reset comes
+    fade->setDelegate(recorder);
+    fade->setCompletion([&](bool) { completed = true; });
+    layer->addAnimation(fade, "fade");
+    std::weak_ptr<CAAnimation> attached = layer->animationForKey("fade");
+    ASSERT_FALSE(attached.expired());
+
+    NSRunLoop::mainRunLoop()->reset();
+    EXPECT_TRUE(layer->animationKeys().empty());
+    EXPECT_EQ(layer->presentationLayer(), nullptr);
+    EXPECT_TRUE(attached.expired()); // nothing keeps the dropped copy
+    EventDriver::advance(2);
+    EXPECT_EQ(recorder->starts, 0);
+    EXPECT_TRUE(recorder->stops.empty());
+    EXPECT_FALSE(completed);
+}
+
+TEST_F(Animation, ALayerLetGoOfWhileAnimatingLivesUntilTheEnd) {
+    auto recorder = NSObject::make<AnimationStops>();
+    std::weak_ptr<CALayer> weak;
+    {
+        auto layer = CALayer::layer();
+        weak = layer;
+        auto fade = CABasicAnimation::animationWithKeyPath("opacity");
+        fade->setFromValue(1.0);
+        fade->setToValue(0.0);
+        fade->setDuration(1);
+        fade->setDelegate(recorder);
+        layer->addAnimation(fade, "fade");
+    }
+    EventDriver::advance(0.5);
+    ASSERT_FALSE(weak.expired());
+    EXPECT_EQ(recorder->starts, 1);
+    EXPECT_NEAR(weak.lock()->presentationValueForKey("opacity").as<double>().value(), 0.5, 1e-6);
+    EventDriver::advance(0.6);
+    EXPECT_EQ(recorder->stops, (std::vector<bool>{true}));
+    EXPECT_TRUE(weak.expired());
+}
