@@ -13,14 +13,14 @@
 
 class UIView;
 
-/// Why a render or a PNG operation did not produce its output.
+/// Why a render did not produce its output.
 enum class CARenderStatus {
     success,
     emptySurface,    // the size in pixels is zero (or not a finite number)
     surfaceTooLarge, // more than CARenderer::maximumPixelSize pixels on a side
     invalidScale,    // the scale is not a finite number in (0, CARenderer::maximumScale]
     drawingFailed,   // Cairo refused the drawing (the message says why)
-    fileError,       // a PNG file could not be written or read
+    fileError,       // the PNG file could not be written (the message says why)
 };
 
 /// The outcome of a render: success, or what was wrong, in words that name the value.
@@ -69,7 +69,7 @@ public:
     CARenderResult render(const CALayer& layer, CGSize size, CGImage& into);
     CARenderResult render(const UIView& view, CGImage& into);
     CARenderResult render(const UIView& view, CGSize size, CGImage& into);
-    /// Renders into a PNG file at `path`.
+    /// Renders into a PNG file at `path` (written by `CGImageWritePNG`).
     CARenderResult renderToPNG(const CALayer& layer, CGSize size, const std::string& path);
     CARenderResult renderToPNG(const UIView& view, const std::string& path);
 
@@ -95,9 +95,5 @@ private:
     std::unique_ptr<State> state_;
 };
 
-/// Writes premultiplied ARGB32 pixels to a PNG file.
-CARenderResult CGImageWritePNG(const CGImage& image, const std::string& path);
-/// Reads a PNG file into premultiplied ARGB32 pixels; `error` (when given) says what failed.
-std::optional<CGImage> CGImageReadPNG(const std::string& path, std::string* error = nullptr);
 /// The pixel at (x, y) as 0xAARRGGBB (premultiplied), or 0 outside the image.
 std::uint32_t CGImageGetPixel(const CGImage& image, int x, int y);

@@ -11,6 +11,21 @@
 
 namespace pelmora::detail {
 
+namespace {
+
+// The whole of the rule: the platform's shadow radius is the Gaussian's standard deviation.
+constexpr double kShadowSigmaPerRadius = 1.0;
+
+} // namespace
+
+double shadowSigmaForRadius(double shadowRadius) {
+    return shadowRadius * kShadowSigmaPerRadius;
+}
+
+double shadowReachForRadius(double shadowRadius) {
+    return 3 * shadowSigmaForRadius(shadowRadius) + 2;
+}
+
 std::array<int, 3> boxBlurWidths(double sigma) {
     // Three boxes whose summed variances equal sigma² as closely as odd integer widths allow:
     // m boxes of width wl and the rest of width wl + 2 (Kovesi, "Fast almost-Gaussian

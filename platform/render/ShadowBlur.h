@@ -16,6 +16,18 @@ namespace pelmora::detail {
 /// is a faint haze whose exact width nobody sees, and the mask would grow without bound.
 inline constexpr double kMaximumBlurSigma = 256;
 
+/// The standard deviation, in points, of the Gaussian that blurs a shadow of layer radius
+/// `shadowRadius`: the radius itself. Design tools describe a shadow by a blur that, as in CSS,
+/// is twice the standard deviation, and the design's shadow routine sets the layer's radius to
+/// half that blur: with this rule the shadow drawn is the shadow the designer drew. (Sigma =
+/// radius / 2 would draw every shadow half as soft as designed.)
+double shadowSigmaForRadius(double shadowRadius);
+
+/// How far, in points, a shadow of layer radius `shadowRadius` reaches beyond its shape: three
+/// standard deviations, where the Gaussian has all but faded, and a pixel or two of
+/// antialiasing.
+double shadowReachForRadius(double shadowRadius);
+
 /// Widths (odd, in pixels) of three successive box blurs whose result approximates a Gaussian
 /// of standard deviation `sigma`.
 std::array<int, 3> boxBlurWidths(double sigma);

@@ -1,6 +1,7 @@
 #include "platform/render/UIDesktopWindow.h"
 
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/graphics/CGImagePNG.h"
 #include "platform/render/CARenderer.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIKeyInput.h"

@@ -1,38 +1,17 @@
 #include "platform/uikit/UIImage.h"
 
+#include "platform/graphics/CGImagePNG.h"
 #include "platform/uikit/UIScreen.h"
 
-#include <cairo.h>
 #include <cmath>
-#include <cstring>
 
 NS_DEFINE_CLASS(UIImage, nullptr)
 
 namespace {
 
 CGImageRef loadPNG(const std::string& path) {
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
-    // Normalise to ARGB32 whatever the file held (grey, RGB24).
-    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-    cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(argb);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(argb);
     auto image = std::make_shared<::CGImage>();
-    image->width = w;
-    image->height = h;
-    image->stride = cairo_image_surface_get_stride(argb);
-    image->pixels.resize(static_cast<std::size_t>(image->stride) * static_cast<std::size_t>(h));
-    std::memcpy(image->pixels.data(), cairo_image_surface_get_data(argb), image->pixels.size());
-    cairo_surface_destroy(argb);
-    cairo_surface_destroy(surface);
+    if (!CGImageReadPNG(path, *image)) return nullptr;
     return image;
 }
 

@@ -1,3 +1,4 @@
+#include "platform/graphics/CGImagePNG.h"
 #include "platform/quartz/CALayer.h"
 #include "platform/quartz/CAShapeLayer.h"
 #include "platform/render/CARenderer.h"
@@ -701,16 +702,16 @@ TEST(Render, WritesAndReadsPNG) {
     ASSERT_TRUE(renderer->renderToPNG(*root, {20, 10}, path).ok());
     CGImage direct;
     ASSERT_TRUE(renderer->render(*root, {20, 10}, direct).ok());
-    std::string error;
-    auto read = CGImageReadPNG(path, &error);
-    ASSERT_TRUE(read) << error;
-    EXPECT_TRUE(pelmora::test::compareImages(*read, direct, 1).matches());
+    CGImage read;
+    CGImagePNGResult readResult = CGImageReadPNG(path, read);
+    ASSERT_TRUE(readResult) << readResult.message;
+    EXPECT_TRUE(pelmora::test::compareImages(read, direct, 1).matches());
 
-    CARenderResult failed = CGImageWritePNG(direct, (dir / "no-such-dir" / "x.png").string());
+    // A file that cannot be written fails the render with the writer's words.
+    CARenderResult failed =
+        renderer->renderToPNG(*root, {20, 10}, (dir / "no-such-dir" / "x.png").string());
     EXPECT_EQ(failed.status, CARenderStatus::fileError);
-    EXPECT_NE(failed.message.find("no-such-dir"), std::string::npos);
-    EXPECT_FALSE(CGImageReadPNG((dir / "missing.png").string(), &error));
-    EXPECT_NE(error.find("missing.png"), std::string::npos);
+    EXPECT_NE(failed.message.find("no-such-dir"), std::string::npos) << failed.message;
 }
 
 TEST(Snapshot, ComparesWithinTheTolerance) {

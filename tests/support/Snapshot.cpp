@@ -1,5 +1,6 @@
 #include "support/Snapshot.h"
 
+#include "platform/graphics/CGImagePNG.h"
 #include "platform/render/CARenderer.h"
 #include "platform/uikit/UIView.h"
 
@@ -70,7 +71,7 @@ CGImage differenceImage(const CGImage& actual, const CGImage& reference, int tol
 std::string write(const CGImage& image, const fs::path& path) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    CARenderResult result = CGImageWritePNG(image, path.string());
+    CGImagePNGResult result = CGImageWritePNG(image, path.string());
     return result ? path.string() : "(not written: " + result.message + ")";
 }
 
@@ -140,17 +141,17 @@ ImageDifference compareImages(const CGImage& actual, const CGImage& reference, i
                << "PELMORA_RECORD_SNAPSHOTS";
     }
 
-    std::string error;
-    std::optional<CGImage> reference = CGImageReadPNG(referencePath, &error);
-    if (!reference) {
+    CGImage reference;
+    CGImagePNGResult read = CGImageReadPNG(referencePath, reference);
+    if (!read) {
         std::string written = write(actual, outDir / fileName(name, options.scale));
         return ::testing::AssertionFailure()
-               << "no reference for snapshot " << suite << "/" << name << " (" << error
+               << "no reference for snapshot " << suite << "/" << name << " (" << read.message
                << "); the actual image is at " << written
                << "; record references with PELMORA_RECORD_SNAPSHOTS=1 and look at them";
     }
 
-    ImageDifference d = compareImages(actual, *reference);
+    ImageDifference d = compareImages(actual, reference);
     if (d.matches()) return ::testing::AssertionSuccess();
 
     std::string actualPath = write(actual, outDir / fileName(name, options.scale));
@@ -158,9 +159,9 @@ ImageDifference compareImages(const CGImage& actual, const CGImage& reference, i
     failure << "snapshot " << suite << "/" << name << " differs from " << referencePath << ": ";
     if (!d.sameSize) {
         failure << "size " << actual.width << " × " << actual.height << " px, reference "
-                << reference->width << " × " << reference->height << " px";
+                << reference.width << " × " << reference.height << " px";
     } else {
-        std::string diffPath = write(differenceImage(actual, *reference, kSnapshotChannelTolerance),
+        std::string diffPath = write(differenceImage(actual, reference, kSnapshotChannelTolerance),
                                      outDir / fileName(name, options.scale, "-diff"));
         failure << d.differing << " of " << d.pixels << " pixels beyond "
                 << kSnapshotChannelTolerance << "/255 (allowed "

@@ -3,6 +3,7 @@
 //     font-sheet [output.png]        (default: faces.png in the current folder)
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
 #include "PelmoraDesignSystem/foundations/PelmoraTypography.h"
+#include "platform/graphics/CGImagePNG.h"
 #include "platform/uikit/UITextLayout.h"
 
 #include <cairo.h>
@@ -41,8 +42,13 @@ int main(int argc, char** argv) {
     PelmoraFonts::registerPelmoraFont();
 
     const double height = 60 + 4 * 62 + 40 + 9 * 30 + 20;
-    cairo_surface_t* surface = cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth * kScale), static_cast<int>(height * kScale));
+    CGImage sheet;
+    sheet.width = static_cast<int>(kWidth * kScale);
+    sheet.height = static_cast<int>(height * kScale);
+    sheet.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, sheet.width);
+    sheet.pixels.assign(static_cast<std::size_t>(sheet.stride) * sheet.height, 0);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        sheet.pixels.data(), CAIRO_FORMAT_ARGB32, sheet.width, sheet.height, sheet.stride);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, kScale, kScale);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -83,11 +89,10 @@ int main(int argc, char** argv) {
 
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, output.c_str());
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        std::fprintf(stderr, "font-sheet: cannot write %s: %s\n", output.c_str(),
-                     cairo_status_to_string(status));
+    const CGImagePNGResult written = CGImageWritePNG(sheet, output);
+    if (!written) {
+        std::fprintf(stderr, "font-sheet: %s\n", written.message.c_str());
         return 1;
     }
     std::printf("font-sheet: wrote %s\n", output.c_str());

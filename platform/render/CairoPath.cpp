@@ -1,0 +1,101 @@
+#include "platform/render/CairoPath.h"
+
+#include "platform/quartz/CALayer.h"
+#include "platform/render/PathTrim.h"
+
+#include <cmath>
+
+namespace pelmora::detail {
+namespace {
+
+// The cubic control-point distance of a quarter circle.
+constexpr double kCircleControl = 0.5522847498307936;
+
+} // namespace
+
+void addRoundedRect(cairo_t* cr, CGRect rect, double radius, unsigned corners, const Box& clip) {
+    rect = CGRectStandardize(rect);
+    if (CGRectIsEmpty(rect)) return;
+    double r = std::clamp(radius, 0.0, std::min(rect.size.width, rect.size.height) / 2);
+    double minX = CGRectGetMinX(rect), maxX = CGRectGetMaxX(rect);
+    double minY = CGRectGetMinY(rect), maxY = CGRectGetMaxY(rect);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    Box dev = deviceBox(rect, m);
+    if (std::fabs(dev.x0) > kHugeCoordinate || std::fabs(dev.y0) > kHugeCoordinate ||
+        std::fabs(dev.x1) > kHugeCoordinate || std::fabs(dev.y1) > kHugeCoordinate) {
+        CGRect seen = userRect(clip.expanded(64), m);
+        double nx0 = std::max(minX, CGRectGetMinX(seen)), nx1 = std::min(maxX, CGRectGetMaxX(seen));
+        double ny0 = std::max(minY, CGRectGetMinY(seen)), ny1 = std::min(maxY, CGRectGetMaxY(seen));
+        if (!(nx1 > nx0 && ny1 > ny0)) return;
+        if (nx0 > minX) corners &= ~unsigned(kCALayerMinXMinYCorner | kCALayerMinXMaxYCorner);
+        if (nx1 < maxX) corners &= ~unsigned(kCALayerMaxXMinYCorner | kCALayerMaxXMaxYCorner);
+        if (ny0 > minY) corners &= ~unsigned(kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner);
+        if (ny1 < maxY) corners &= ~unsigned(kCALayerMinXMaxYCorner | kCALayerMaxXMaxYCorner);
+        minX = nx0, maxX = nx1, minY = ny0, maxY = ny1;
+        r = std::min(r, std::min(maxX - minX, maxY - minY) / 2);
+    }
+    auto radiusFor = [&](unsigned corner) { return (corners & corner) ? r : 0.0; };
+    double tl = radiusFor(kCALayerMinXMinYCorner), tr = radiusFor(kCALayerMaxXMinYCorner);
+    double bl = radiusFor(kCALayerMinXMaxYCorner), br = radiusFor(kCALayerMaxXMaxYCorner);
+    constexpr double k = kCircleControl;
+    cairo_move_to(cr, minX + tl, minY);
+    cairo_line_to(cr, maxX - tr, minY);
+    if (tr > 0)
+        cairo_curve_to(cr, maxX - tr + k * tr, minY, maxX, minY + tr - k * tr, maxX, minY + tr);
+    cairo_line_to(cr, maxX, maxY - br);
+    if (br > 0)
+        cairo_curve_to(cr, maxX, maxY - br + k * br, maxX - br + k * br, maxY, maxX - br, maxY);
+    cairo_line_to(cr, minX + bl, maxY);
+    if (bl > 0)
+        cairo_curve_to(cr, minX + bl - k * bl, maxY, minX, maxY - bl + k * bl, minX, maxY - bl);
+    cairo_line_to(cr, minX, minY + tl);
+    if (tl > 0)
+        cairo_curve_to(cr, minX, minY + tl - k * tl, minX + tl - k * tl, minY, minX + tl, minY);
+    cairo_close_path(cr);
+}
+
+void addPath(cairo_t* cr, const CGPath& path) {
+    CGPoint current;
+    for (const auto& e : path.elements()) {
+        switch (e.type) {
+        case CGPathElementType::moveToPoint:
+            cairo_move_to(cr, e.points[0].x, e.points[0].y);
+            current = e.points[0];
+            break;
+        case CGPathElementType::addLineToPoint:
+            cairo_line_to(cr, e.points[0].x, e.points[0].y);
+            current = e.points[0];
+            break;
+        case CGPathElementType::addQuadCurveToPoint: {
+            CGPoint c = e.points[0], end = e.points[1];
+            cairo_curve_to(cr, current.x + 2.0 / 3 * (c.x - current.x),
+                           current.y + 2.0 / 3 * (c.y - current.y), end.x + 2.0 / 3 * (c.x - end.x),
+                           end.y + 2.0 / 3 * (c.y - end.y), end.x, end.y);
+            current = end;
+            break;
+        }
+        case CGPathElementType::addCurveToPoint:
+            cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y,
+                           e.points[2].x, e.points[2].y);
+            current = e.points[2];
+            break;
+        case CGPathElementType::closeSubpath: {
+            cairo_close_path(cr);
+            double x = 0, y = 0;
+            if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &x, &y);
+            current = {x, y};
+            break;
+        }
+        }
+    }
+}
+
+bool drawablePath(const CGPath& path, const cairo_matrix_t& m) {
+    if (path.isEmpty() || !pathIsFinite(path)) return false;
+    Box dev = deviceBox(path.boundingBox(), m);
+    return std::fabs(dev.x0) < kHugeCoordinate && std::fabs(dev.y0) < kHugeCoordinate &&
+           std::fabs(dev.x1) < kHugeCoordinate && std::fabs(dev.y1) < kHugeCoordinate;
+}
+
+} // namespace pelmora::detail
