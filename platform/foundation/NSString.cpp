@@ -1,56 +1,13 @@
 #include "platform/foundation/NSString.h"
 
+#include "platform/foundation/UTF8.h"
+
 #include <memory>
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
 
 namespace pelmora::detail {
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-struct Decoded {
-    char32_t codePoint;
-    std::size_t size; // bytes or units consumed, at least 1
-};
-
-// One code point from UTF-8 at `i`. An ill-formed sequence yields U+FFFD for its maximal
-// subpart (the longest prefix that could still have begun a valid sequence), the practice
-// Unicode recommends, so a truncated emoji becomes one replacement character, not four.
-Decoded decodeUTF8(std::string_view s, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) return {b0, 1};
-    std::size_t need = 0;
-    char32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        need = 1;
-        cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        need = 2;
-        cp = b0 & 0x0F;
-        if (b0 == 0xE0) lo = 0xA0; // overlong
-        if (b0 == 0xED) hi = 0x9F; // surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        need = 3;
-        cp = b0 & 0x07;
-        if (b0 == 0xF0) lo = 0x90; // overlong
-        if (b0 == 0xF4) hi = 0x8F; // above U+10FFFF
-    } else {
-        return {kReplacement, 1};
-    }
-    std::size_t n = 1;
-    for (std::size_t k = 0; k < need; ++k) {
-        if (i + n >= s.size()) return {kReplacement, n};
-        const auto b = static_cast<unsigned char>(s[i + n]);
-        if (b < lo || b > hi) return {kReplacement, n};
-        cp = (cp << 6) | (b & 0x3F);
-        ++n;
-        lo = 0x80;
-        hi = 0xBF;
-    }
-    return {cp, n};
-}
 
 bool isHigh(char16_t u) {
     return u >= 0xD800 && u <= 0xDBFF;
@@ -59,12 +16,12 @@ bool isLow(char16_t u) {
     return u >= 0xDC00 && u <= 0xDFFF;
 }
 
-Decoded decodeUTF16(std::u16string_view s, std::size_t i) {
+DecodedCodePoint decodeUTF16(std::u16string_view s, std::size_t i) {
     const char16_t u = s[i];
     if (isHigh(u) && i + 1 < s.size() && isLow(s[i + 1])) {
         return {0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00), 2};
     }
-    if (isHigh(u) || isLow(u)) return {kReplacement, 1};
+    if (isHigh(u) || isLow(u)) return {kReplacementCharacter, 1};
     return {u, 1};
 }
 
@@ -127,7 +84,7 @@ std::u16string NSStringToUTF16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const Decoded d = decodeUTF8(utf8, i);
+        const DecodedCodePoint d = decodeUTF8(utf8, i);
         appendUTF16(out, d.codePoint);
         i += d.size;
     }
@@ -138,7 +95,7 @@ std::string NSStringFromUTF16(std::u16string_view utf16) {
     std::string out;
     out.reserve(utf16.size());
     for (std::size_t i = 0; i < utf16.size();) {
-        const Decoded d = decodeUTF16(utf16, i);
+        const DecodedCodePoint d = decodeUTF16(utf16, i);
         appendUTF8(out, d.codePoint);
         i += d.size;
     }
@@ -148,7 +105,7 @@ std::string NSStringFromUTF16(std::u16string_view utf16) {
 NSUInteger NSStringLength(std::string_view utf8) {
     NSUInteger length = 0;
     for (std::size_t i = 0; i < utf8.size();) {
-        const Decoded d = decodeUTF8(utf8, i);
+        const DecodedCodePoint d = decodeUTF8(utf8, i);
         length += utf16Units(d.codePoint);
         i += d.size;
     }
@@ -231,7 +188,7 @@ NSUInteger NSStringComposedCharacterCount(std::string_view utf8) {
 std::size_t NSStringUTF8OffsetForUTF16Offset(std::string_view utf8, NSUInteger utf16Offset) {
     NSUInteger units = 0;
     for (std::size_t i = 0; i < utf8.size();) {
-        const Decoded d = decodeUTF8(utf8, i);
+        const DecodedCodePoint d = decodeUTF8(utf8, i);
         const std::size_t width = utf16Units(d.codePoint);
         if (utf16Offset < units + width) return i;
         units += width;
@@ -243,7 +200,7 @@ std::size_t NSStringUTF8OffsetForUTF16Offset(std::string_view utf8, NSUInteger u
 NSUInteger NSStringUTF16OffsetForUTF8Offset(std::string_view utf8, std::size_t utf8Offset) {
     NSUInteger units = 0;
     for (std::size_t i = 0; i < utf8.size();) {
-        const Decoded d = decodeUTF8(utf8, i);
+        const DecodedCodePoint d = decodeUTF8(utf8, i);
         if (utf8Offset < i + d.size) return units;
         units += utf16Units(d.codePoint);
         i += d.size;

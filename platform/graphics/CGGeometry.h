@@ -46,6 +46,11 @@ inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat w, CGFloat h) {
     return {{x, y}, {w, h}};
 }
 
+/// How far apart two points are, in a straight line.
+inline CGFloat CGPointDistance(CGPoint a, CGPoint b) {
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
 /// The same rectangle with a non-negative width and height.
 inline CGRect CGRectStandardize(CGRect r) {
     if (r.size.width < 0) {

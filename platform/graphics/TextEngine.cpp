@@ -1,5 +1,7 @@
 #include "platform/graphics/TextEngine.h"
 
+#include "platform/foundation/UTF8.h"
+
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
@@ -68,36 +70,6 @@ Engine& engine() {
         shared->generation = registry.generation();
     }
     return *shared;
-}
-
-// Decodes one UTF-8 sequence at `at`; 0 when the bytes there are not a valid one.
-std::size_t decodeUtf8(const std::string& text, std::size_t at, char32_t& out) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(at);
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        out = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        unsigned char next = byte(at + i);
-        if ((next & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    out = value;
-    return length;
 }
 
 double finiteOr(double value, double fallback) {
@@ -176,16 +148,14 @@ Prepared prepare(const TextContent& content) {
     for (std::size_t i = 0; i < text.size();) {
         while (run + 1 < sourceEnds.size() && i >= sourceEnds[run])
             ++run;
-        char32_t character = 0;
-        std::size_t length = decodeUtf8(text, i, character);
-        std::string_view piece;
-        if (length == 0) {
-            piece = "\xEF\xBF\xBD";
-            length = 1;
-        } else if (character != 0) {
-            piece = std::string_view(text).substr(i, length);
+        const DecodedCodePoint decoded = decodeUTF8(text, i);
+        std::string_view piece; // NULs are dropped
+        if (decoded.codePoint == kReplacementCharacter) {
+            piece = kReplacementCharacterUTF8; // ill-formed bytes, or a U+FFFD of the text's own
+        } else if (decoded.codePoint != 0) {
+            piece = std::string_view(text).substr(i, decoded.size);
         }
-        i += length;
+        i += decoded.size;
         if (piece.empty()) continue;
         if (run != lastRun) {
             prepared.styles.push_back(styles[run]);

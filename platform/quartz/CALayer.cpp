@@ -1,10 +1,15 @@
 #include "platform/quartz/CALayer.h"
 
+#include "platform/foundation/OrderedChildren.h"
 #include "platform/quartz/CAAnimation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+
+using pelmora::detail::placeChild;
+using pelmora::detail::positionAboveChild;
+using pelmora::detail::positionOfChild;
 
 NS_DEFINE_CLASS(CALayer, [](NSClass& c) {
     c.property("cornerRadius", &CALayer::setCornerRadius, &CALayer::cornerRadius)
@@ -55,177 +60,170 @@ void CALayer::willChange(std::string_view key) {
 
 void CALayer::setBounds(CGRect bounds) {
     bounds = finiteOr0(bounds);
-    if (bounds == bounds_) return;
+    if (bounds == state_.bounds) return;
     willChange("bounds");
-    bool resized = bounds.size != bounds_.size;
-    bounds_ = bounds;
+    bool resized = bounds.size != state_.bounds.size;
+    state_.bounds = bounds;
     if (resized) needsLayout_ = true;
     changed();
 }
 
 void CALayer::setPosition(CGPoint position) {
     position = finiteOr0(position);
-    if (position == position_) return;
+    if (position == state_.position) return;
     willChange("position");
-    position_ = position;
+    state_.position = position;
 }
 
 void CALayer::setAnchorPoint(CGPoint anchorPoint) {
     anchorPoint = finiteOr0(anchorPoint);
-    if (anchorPoint == anchorPoint_) return;
+    if (anchorPoint == state_.anchorPoint) return;
     willChange("anchorPoint");
-    anchorPoint_ = anchorPoint;
+    state_.anchorPoint = anchorPoint;
 }
 
 void CALayer::setAffineTransform(const CGAffineTransform& transform) {
     willChange("transform");
-    transform_ = transform;
+    state_.transform = transform;
 }
 
 CGRect CALayer::frame() const {
-    CGRect local{{-anchorPoint_.x * bounds_.size.width, -anchorPoint_.y * bounds_.size.height},
-                 bounds_.size};
-    CGRect r = CGRectApplyAffineTransform(local, transform_);
-    return CGRectOffset(r, position_.x, position_.y);
+    const CGSize size = state_.bounds.size;
+    const CGPoint anchor = state_.anchorPoint;
+    CGRect local{{-anchor.x * size.width, -anchor.y * size.height}, size};
+    CGRect r = CGRectApplyAffineTransform(local, state_.transform);
+    return CGRectOffset(r, state_.position.x, state_.position.y);
 }
 
 void CALayer::setFrame(CGRect frame) {
     frame = CGRectStandardize(finiteOr0(frame));
-    if (CGAffineTransformIsIdentity(transform_)) {
-        setBounds({bounds_.origin, frame.size});
-        setPosition({frame.origin.x + anchorPoint_.x * frame.size.width,
-                     frame.origin.y + anchorPoint_.y * frame.size.height});
+    if (CGAffineTransformIsIdentity(state_.transform)) {
+        setBounds({state_.bounds.origin, frame.size});
+        setPosition({frame.origin.x + state_.anchorPoint.x * frame.size.width,
+                     frame.origin.y + state_.anchorPoint.y * frame.size.height});
         return;
     }
     // With a transform the frame is not well defined (as on the platform): keep the bounds and
     // move the layer so that its frame's centre lands on the new frame's centre.
     CGRect current = this->frame();
-    setPosition({position_.x + CGRectGetMidX(frame) - CGRectGetMidX(current),
-                 position_.y + CGRectGetMidY(frame) - CGRectGetMidY(current)});
+    setPosition({state_.position.x + CGRectGetMidX(frame) - CGRectGetMidX(current),
+                 state_.position.y + CGRectGetMidY(frame) - CGRectGetMidY(current)});
 }
 
 void CALayer::setBackgroundColor(std::optional<CGColor> color) {
-    if (color == backgroundColor_) return;
+    if (color == state_.backgroundColor) return;
     willChange("backgroundColor");
-    backgroundColor_ = color;
+    state_.backgroundColor = color;
     changed();
 }
 
 void CALayer::setCornerRadius(CGFloat radius) {
     radius = std::max(0.0, finiteOr0(radius));
-    if (radius == cornerRadius_) return;
+    if (radius == state_.cornerRadius) return;
     willChange("cornerRadius");
-    cornerRadius_ = radius;
+    state_.cornerRadius = radius;
     changed();
 }
 
 void CALayer::setMaskedCorners(unsigned corners) {
-    maskedCorners_ = corners & kCALayerAllCorners;
+    state_.maskedCorners = corners & kCALayerAllCorners;
     changed();
 }
 
 void CALayer::setBorderWidth(CGFloat width) {
     width = std::max(0.0, finiteOr0(width));
-    if (width == borderWidth_) return;
+    if (width == state_.borderWidth) return;
     willChange("borderWidth");
-    borderWidth_ = width;
+    state_.borderWidth = width;
     changed();
 }
 
 void CALayer::setBorderColor(std::optional<CGColor> color) {
-    if (color == borderColor_) return;
+    if (color == state_.borderColor) return;
     willChange("borderColor");
-    borderColor_ = color;
+    state_.borderColor = color;
     changed();
 }
 
 void CALayer::setOpacity(float opacity) {
     if (std::isnan(opacity)) opacity = 1;
     opacity = std::clamp(opacity, 0.0f, 1.0f);
-    if (opacity == opacity_) return;
+    if (opacity == state_.opacity) return;
     willChange("opacity");
-    opacity_ = opacity;
+    state_.opacity = opacity;
 }
 
 void CALayer::setHidden(bool hidden) {
-    hidden_ = hidden;
+    state_.hidden = hidden;
 }
 
 void CALayer::setMasksToBounds(bool masks) {
-    masksToBounds_ = masks;
+    state_.masksToBounds = masks;
     changed();
 }
 
 void CALayer::setShadowColor(std::optional<CGColor> color) {
     willChange("shadowColor");
-    shadowColor_ = color;
+    state_.shadowColor = color;
     changed();
 }
 
 void CALayer::setShadowOpacity(float opacity) {
     if (std::isnan(opacity)) opacity = 0;
     willChange("shadowOpacity");
-    shadowOpacity_ = std::clamp(opacity, 0.0f, 1.0f);
+    state_.shadowOpacity = std::clamp(opacity, 0.0f, 1.0f);
     changed();
 }
 
 void CALayer::setShadowOffset(CGSize offset) {
     willChange("shadowOffset");
-    shadowOffset_ = {finiteOr0(offset.width), finiteOr0(offset.height)};
+    state_.shadowOffset = {finiteOr0(offset.width), finiteOr0(offset.height)};
     changed();
 }
 
 void CALayer::setShadowRadius(CGFloat radius) {
     willChange("shadowRadius");
-    shadowRadius_ = std::max(0.0, finiteOr0(radius));
+    state_.shadowRadius = std::max(0.0, finiteOr0(radius));
     changed();
 }
 
 void CALayer::setShadowPath(std::optional<CGPath> path) {
-    shadowPath_ = std::move(path);
+    state_.shadowPath = std::move(path);
     changed();
 }
 
 void CALayer::setContents(CGImageRef image) {
-    contents_ = std::move(image);
+    state_.contents = std::move(image);
     changed();
 }
 
 void CALayer::setContentsGravity(CALayerContentsGravity gravity) {
-    contentsGravity_ = gravity;
+    state_.contentsGravity = gravity;
     changed();
 }
 
 void CALayer::setContentsTint(std::optional<CGColor> tint) {
-    contentsTint_ = tint;
+    state_.contentsTint = tint;
     changed();
 }
 
 void CALayer::setMask(CALayerRef mask) {
     if (mask.get() == this) return; // a layer cannot mask itself
     if (mask) mask->removeFromSuperlayer();
-    mask_ = std::move(mask);
+    state_.mask = std::move(mask);
     changed();
 }
 
-void CALayer::attach(const CALayerRef& layer, std::size_t index) {
+void CALayer::attach(const CALayerRef& layer, std::size_t position) {
     if (!layer || layer.get() == this || isDescendantOf(layer.get())) return; // no cycles
     CALayerRef keep = layer; // removing it below may drop the last other reference
-    if (keep->superlayer_ == this) {
-        auto it = std::find(sublayers_.begin(), sublayers_.end(), keep);
-        auto old = static_cast<std::size_t>(it - sublayers_.begin());
-        sublayers_.erase(it);
-        if (old < index) --index;
-    } else {
-        keep->removeFromSuperlayer();
-    }
-    index = std::min(index, sublayers_.size());
-    sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+    if (keep->superlayer_ != this) keep->removeFromSuperlayer();
+    placeChild(sublayers_, keep, position);
     keep->superlayer_ = this;
 }
 
 void CALayer::addSublayer(const CALayerRef& layer) {
-    attach(layer, sublayers_.size() + (layer && layer->superlayer_ == this ? 1 : 0));
+    attach(layer, sublayers_.size());
 }
 
 void CALayer::insertSublayerAtIndex(const CALayerRef& layer, std::size_t index) {
@@ -233,17 +231,11 @@ void CALayer::insertSublayerAtIndex(const CALayerRef& layer, std::size_t index) 
 }
 
 void CALayer::insertSublayerBelow(const CALayerRef& layer, const CALayer* sibling) {
-    auto it = std::find_if(sublayers_.begin(), sublayers_.end(),
-                           [&](const CALayerRef& l) { return l.get() == sibling; });
-    if (it == sublayers_.end()) return addSublayer(layer);
-    attach(layer, static_cast<std::size_t>(it - sublayers_.begin()));
+    attach(layer, positionOfChild(sublayers_, sibling));
 }
 
 void CALayer::insertSublayerAbove(const CALayerRef& layer, const CALayer* sibling) {
-    auto it = std::find_if(sublayers_.begin(), sublayers_.end(),
-                           [&](const CALayerRef& l) { return l.get() == sibling; });
-    if (it == sublayers_.end()) return addSublayer(layer);
-    attach(layer, static_cast<std::size_t>(it - sublayers_.begin()) + 1);
+    attach(layer, positionAboveChild(sublayers_, sibling));
 }
 
 void CALayer::removeFromSuperlayer() {
@@ -267,11 +259,13 @@ bool CALayer::isDescendantOf(const CALayer* ancestor) const {
 
 CGAffineTransform CALayer::transformToSuperlayer() const {
     // Move the anchor to the origin, apply the layer transform, then move to the position.
-    CGPoint anchor{bounds_.origin.x + anchorPoint_.x * bounds_.size.width,
-                   bounds_.origin.y + anchorPoint_.y * bounds_.size.height};
+    const CGRect& b = state_.bounds;
+    CGPoint anchor{b.origin.x + state_.anchorPoint.x * b.size.width,
+                   b.origin.y + state_.anchorPoint.y * b.size.height};
     CGAffineTransform t = CGAffineTransformMakeTranslation(-anchor.x, -anchor.y);
-    t = CGAffineTransformConcat(t, transform_);
-    return CGAffineTransformConcat(t, CGAffineTransformMakeTranslation(position_.x, position_.y));
+    t = CGAffineTransformConcat(t, state_.transform);
+    return CGAffineTransformConcat(
+        t, CGAffineTransformMakeTranslation(state_.position.x, state_.position.y));
 }
 
 namespace {
@@ -341,30 +335,7 @@ std::string CALayer::description() const {
 // Animation.
 
 void CALayer::copyPresentationStateTo(CALayer& copy) const {
-    copy.bounds_ = bounds_;
-    copy.position_ = position_;
-    copy.anchorPoint_ = anchorPoint_;
-    copy.transform_ = transform_;
-    copy.zPosition_ = zPosition_;
-    copy.backgroundColor_ = backgroundColor_;
-    copy.cornerRadius_ = cornerRadius_;
-    copy.maskedCorners_ = maskedCorners_;
-    copy.borderWidth_ = borderWidth_;
-    copy.borderColor_ = borderColor_;
-    copy.opacity_ = opacity_;
-    copy.hidden_ = hidden_;
-    copy.masksToBounds_ = masksToBounds_;
-    copy.opaque_ = opaque_;
-    copy.shadowColor_ = shadowColor_;
-    copy.shadowOpacity_ = shadowOpacity_;
-    copy.shadowOffset_ = shadowOffset_;
-    copy.shadowRadius_ = shadowRadius_;
-    copy.shadowPath_ = shadowPath_;
-    copy.contents_ = contents_;
-    copy.contentsGravity_ = contentsGravity_;
-    copy.contentsScale_ = contentsScale_;
-    copy.contentsTint_ = contentsTint_;
-    copy.mask_ = mask_;
+    copy.state_ = state_;
     copy.name = name;
 }
 

@@ -68,64 +68,64 @@ public:
     ~CALayer() override;
 
     // Geometry.
-    CGRect bounds() const { return bounds_; }
+    CGRect bounds() const { return state_.bounds; }
     void setBounds(CGRect bounds);
-    CGPoint position() const { return position_; }
+    CGPoint position() const { return state_.position; }
     void setPosition(CGPoint position);
-    CGPoint anchorPoint() const { return anchorPoint_; }
+    CGPoint anchorPoint() const { return state_.anchorPoint; }
     void setAnchorPoint(CGPoint anchorPoint);
-    CGAffineTransform affineTransform() const { return transform_; }
+    CGAffineTransform affineTransform() const { return state_.transform; }
     void setAffineTransform(const CGAffineTransform& transform);
     CGRect frame() const;
     void setFrame(CGRect frame);
-    CGFloat zPosition() const { return zPosition_; }
-    void setZPosition(CGFloat z) { zPosition_ = z; }
+    CGFloat zPosition() const { return state_.zPosition; }
+    void setZPosition(CGFloat z) { state_.zPosition = z; }
 
     // Appearance.
-    std::optional<CGColor> backgroundColor() const { return backgroundColor_; }
+    std::optional<CGColor> backgroundColor() const { return state_.backgroundColor; }
     void setBackgroundColor(std::optional<CGColor> color);
-    CGFloat cornerRadius() const { return cornerRadius_; }
+    CGFloat cornerRadius() const { return state_.cornerRadius; }
     void setCornerRadius(CGFloat radius);
-    unsigned maskedCorners() const { return maskedCorners_; }
+    unsigned maskedCorners() const { return state_.maskedCorners; }
     void setMaskedCorners(unsigned corners);
-    CGFloat borderWidth() const { return borderWidth_; }
+    CGFloat borderWidth() const { return state_.borderWidth; }
     void setBorderWidth(CGFloat width);
-    std::optional<CGColor> borderColor() const { return borderColor_; }
+    std::optional<CGColor> borderColor() const { return state_.borderColor; }
     void setBorderColor(std::optional<CGColor> color);
-    float opacity() const { return opacity_; }
+    float opacity() const { return state_.opacity; }
     void setOpacity(float opacity);
-    bool isHidden() const { return hidden_; }
+    bool isHidden() const { return state_.hidden; }
     void setHidden(bool hidden);
-    bool masksToBounds() const { return masksToBounds_; }
+    bool masksToBounds() const { return state_.masksToBounds; }
     void setMasksToBounds(bool masks);
-    bool isOpaque() const { return opaque_; }
-    void setOpaque(bool opaque) { opaque_ = opaque; }
+    bool isOpaque() const { return state_.opaque; }
+    void setOpaque(bool opaque) { state_.opaque = opaque; }
 
     // Shadow. The platform's defaults: no colour given means black, opacity 0, offset
     // (0, -3), radius 3.
-    std::optional<CGColor> shadowColor() const { return shadowColor_; }
+    std::optional<CGColor> shadowColor() const { return state_.shadowColor; }
     void setShadowColor(std::optional<CGColor> color);
-    float shadowOpacity() const { return shadowOpacity_; }
+    float shadowOpacity() const { return state_.shadowOpacity; }
     void setShadowOpacity(float opacity);
-    CGSize shadowOffset() const { return shadowOffset_; }
+    CGSize shadowOffset() const { return state_.shadowOffset; }
     void setShadowOffset(CGSize offset);
-    CGFloat shadowRadius() const { return shadowRadius_; }
+    CGFloat shadowRadius() const { return state_.shadowRadius; }
     void setShadowRadius(CGFloat radius);
-    const std::optional<CGPath>& shadowPath() const { return shadowPath_; }
+    const std::optional<CGPath>& shadowPath() const { return state_.shadowPath; }
     void setShadowPath(std::optional<CGPath> path);
 
     // Content.
-    const CGImageRef& contents() const { return contents_; }
+    const CGImageRef& contents() const { return state_.contents; }
     void setContents(CGImageRef image);
-    CALayerContentsGravity contentsGravity() const { return contentsGravity_; }
+    CALayerContentsGravity contentsGravity() const { return state_.contentsGravity; }
     void setContentsGravity(CALayerContentsGravity gravity);
-    CGFloat contentsScale() const { return contentsScale_; }
-    void setContentsScale(CGFloat scale) { contentsScale_ = scale > 0 ? scale : 1; }
+    CGFloat contentsScale() const { return state_.contentsScale; }
+    void setContentsScale(CGFloat scale) { state_.contentsScale = scale > 0 ? scale : 1; }
     /// A colour multiplied into image contents' alpha (template images); none draws as is.
-    std::optional<CGColor> contentsTint() const { return contentsTint_; }
+    std::optional<CGColor> contentsTint() const { return state_.contentsTint; }
     void setContentsTint(std::optional<CGColor> tint);
     /// A layer whose alpha masks this one.
-    const CALayerRef& mask() const { return mask_; }
+    const CALayerRef& mask() const { return state_.mask; }
     void setMask(CALayerRef mask);
 
     // Tree.
@@ -191,35 +191,40 @@ protected:
     virtual void copyPresentationStateTo(CALayer& copy) const;
 
 private:
-    void attach(const CALayerRef& layer, std::size_t index);
+    void attach(const CALayerRef& layer, std::size_t position);
 
-    CGRect bounds_;
-    CGPoint position_;
-    CGPoint anchorPoint_{0.5, 0.5};
-    CGAffineTransform transform_ = CGAffineTransformIdentity;
-    CGFloat zPosition_ = 0;
+    // Everything a presentation copy takes from its model, kept together so that the copy
+    // takes it whole and a property added here cannot be left out of it.
+    struct State {
+        CGRect bounds;
+        CGPoint position;
+        CGPoint anchorPoint{0.5, 0.5};
+        CGAffineTransform transform = CGAffineTransformIdentity;
+        CGFloat zPosition = 0;
 
-    std::optional<CGColor> backgroundColor_;
-    CGFloat cornerRadius_ = 0;
-    unsigned maskedCorners_ = kCALayerAllCorners;
-    CGFloat borderWidth_ = 0;
-    std::optional<CGColor> borderColor_ = CGColor{0, 0, 0, 1};
-    float opacity_ = 1;
-    bool hidden_ = false;
-    bool masksToBounds_ = false;
-    bool opaque_ = false;
+        std::optional<CGColor> backgroundColor;
+        CGFloat cornerRadius = 0;
+        unsigned maskedCorners = kCALayerAllCorners;
+        CGFloat borderWidth = 0;
+        std::optional<CGColor> borderColor = CGColor{0, 0, 0, 1};
+        float opacity = 1;
+        bool hidden = false;
+        bool masksToBounds = false;
+        bool opaque = false;
 
-    std::optional<CGColor> shadowColor_ = CGColor{0, 0, 0, 1};
-    float shadowOpacity_ = 0;
-    CGSize shadowOffset_{0, -3};
-    CGFloat shadowRadius_ = 3;
-    std::optional<CGPath> shadowPath_;
+        std::optional<CGColor> shadowColor = CGColor{0, 0, 0, 1};
+        float shadowOpacity = 0;
+        CGSize shadowOffset{0, -3};
+        CGFloat shadowRadius = 3;
+        std::optional<CGPath> shadowPath;
 
-    CGImageRef contents_;
-    CALayerContentsGravity contentsGravity_ = CALayerContentsGravity::resize;
-    CGFloat contentsScale_ = 1;
-    std::optional<CGColor> contentsTint_;
-    CALayerRef mask_;
+        CGImageRef contents;
+        CALayerContentsGravity contentsGravity = CALayerContentsGravity::resize;
+        CGFloat contentsScale = 1;
+        std::optional<CGColor> contentsTint;
+        CALayerRef mask;
+    };
+    State state_;
 
     CALayer* superlayer_ = nullptr;
     std::vector<CALayerRef> sublayers_;

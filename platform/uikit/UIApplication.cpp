@@ -21,10 +21,6 @@ constexpr CGFloat kMultiTapDistance = 30;
 // A touch that moved farther than this is a drag, not a tap, for counting taps.
 constexpr CGFloat kTapMovement = 10;
 
-CGFloat distance(CGPoint a, CGPoint b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 } // namespace
 
 struct UIApplication::Impl {
@@ -191,7 +187,7 @@ void UIApplication::handleTouch(UIWindow& window, UITouchPhase phase, CGPoint lo
         NSTimeInterval now = NSRunLoopCurrentTime();
         long tapCount = 1;
         if (last.window == &window && now - last.time <= kMultiTapInterval &&
-            distance(last.location, location) <= kMultiTapDistance)
+            CGPointDistance(last.location, location) <= kMultiTapDistance)
             tapCount = last.count + 1;
         Impl::Record record;
         record.touch = UITouchAccess::make(window, view, location, tapCount);
@@ -212,7 +208,7 @@ void UIApplication::handleTouch(UIWindow& window, UITouchPhase phase, CGPoint lo
         if (it == touches.end()) return;
         touch = it->second.touch;
         UITouchAccess::update(*touch, phase, location);
-        if (distance(it->second.start, location) > kTapMovement) it->second.movedFar = true;
+        if (CGPointDistance(it->second.start, location) > kTapMovement) it->second.movedFar = true;
     }
 
     // Each step may run code that ends this touch (an action that cancels all touches), so the

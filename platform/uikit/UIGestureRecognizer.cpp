@@ -101,16 +101,18 @@ bool UIGestureRecognizer::shouldBegin() {
             if (other == this) continue;
             bool took = other->state_ == State::began || other->state_ == State::changed ||
                         other->state_ == State::ended;
-            if (!took) continue;
-            auto mine = delegate(), theirs = other->delegate();
-            bool together =
-                (mine && mine->gestureRecognizerShouldRecognizeSimultaneously(*this, *other)) ||
-                (theirs && theirs->gestureRecognizerShouldRecognizeSimultaneously(*other, *this));
-            if (!together) return false;
+            if (took && !mayRecognizeWith(*other)) return false;
         }
     }
     if (auto d = delegate(); d && !d->gestureRecognizerShouldBegin(*this)) return false;
     return attached->gestureRecognizerShouldBegin(*this);
+}
+
+bool UIGestureRecognizer::mayRecognizeWith(UIGestureRecognizer& other) {
+    // Either delegate may allow it: each knows only its own recognizer's needs.
+    auto mine = delegate(), theirs = other.delegate();
+    return (mine && mine->gestureRecognizerShouldRecognizeSimultaneously(*this, other)) ||
+           (theirs && theirs->gestureRecognizerShouldRecognizeSimultaneously(other, *this));
 }
 
 void UIGestureRecognizer::recognized() {
@@ -119,11 +121,7 @@ void UIGestureRecognizer::recognized() {
     for (auto& touch : std::vector<std::shared_ptr<UITouch>>(touches_)) {
         for (UIGestureRecognizer* other : touch->gestureRecognizers()) {
             if (other == this || other->state_ != State::possible) continue;
-            auto mine = delegate(), theirs = other->delegate();
-            bool together =
-                (mine && mine->gestureRecognizerShouldRecognizeSimultaneously(*this, *other)) ||
-                (theirs && theirs->gestureRecognizerShouldRecognizeSimultaneously(*other, *this));
-            if (!together) other->setState(State::failed);
+            if (!mayRecognizeWith(*other)) other->setState(State::failed);
         }
     }
 }

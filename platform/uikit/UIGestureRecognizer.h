@@ -138,6 +138,8 @@ private:
     friend class UIView;
 
     bool shouldBegin();
+    /// Whether this recognizer and `other` may both recognize from the same touches.
+    bool mayRecognizeWith(UIGestureRecognizer& other);
     void recognized();
     void sendActions();
 

@@ -2,7 +2,7 @@
 
 #include "platform/uikit/UIEvent.h"
 
-#include <cmath>
+#include <algorithm>
 
 NS_DEFINE_CLASS(UITapGestureRecognizer, [](NSClass& c) {
     c.property("numberOfTapsRequired", &UITapGestureRecognizer::setNumberOfTapsRequired,
@@ -12,12 +12,6 @@ NS_DEFINE_CLASS(UITapGestureRecognizer, [](NSClass& c) {
 })
 
 using State = UIGestureRecognizerState;
-
-namespace {
-CGFloat distance(CGPoint a, CGPoint b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-} // namespace
 
 bool UITapGestureRecognizer::defersToControls() const {
     return tapsRequired_ == 1 && touchesRequired_ == 1;
@@ -34,7 +28,7 @@ void UITapGestureRecognizer::touchesBegan(const std::set<UITouch*>& touches, UIE
     cancelTimer();
     for (UITouch* touch : touches) {
         CGPoint p = UITouchAccess::windowLocation(*touch);
-        if (haveFirstTap_ && distance(p, firstTap_) > maximumTapDistance) {
+        if (haveFirstTap_ && CGPointDistance(p, firstTap_) > maximumTapDistance) {
             setState(State::failed);
             return;
         }
@@ -49,7 +43,8 @@ void UITapGestureRecognizer::touchesMoved(const std::set<UITouch*>& touches, UIE
     for (UITouch* touch : touches) {
         auto it = starts_.find(touch);
         if (it == starts_.end()) continue;
-        if (distance(UITouchAccess::windowLocation(*touch), it->second) > allowableMovement) {
+        if (CGPointDistance(UITouchAccess::windowLocation(*touch), it->second) >
+            allowableMovement) {
             setState(State::failed);
             return;
         }

@@ -1,11 +1,16 @@
 #include "platform/uikit/UIView.h"
 
+#include "platform/foundation/OrderedChildren.h"
 #include "platform/uikit/UILayoutEngine.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+
+using pelmora::detail::placeChild;
+using pelmora::detail::positionAboveChild;
+using pelmora::detail::positionOfChild;
 
 NS_DEFINE_CLASS(UIView, [](NSClass& c) {
     c.property("backgroundColor", &UIView::setBackgroundColor, &UIView::backgroundColor)
@@ -123,31 +128,24 @@ void UIView::setSemanticContentAttribute(UISemanticContentAttribute attribute) {
     setNeedsLayout();
 }
 
-void UIView::attachSubview(const UIViewRef& view, std::size_t index) {
+void UIView::attachSubview(const UIViewRef& view, std::size_t position) {
     if (!view || view.get() == this || isDescendantOfView(view.get())) return; // no cycles
     UIViewRef keep = view;
     UIWindow* oldWindow = keep->window();
     UIColorRef oldTint = keep->tintColor_ ? nullptr : keep->tintColor();
-    if (keep->superview_ == this) {
-        // A move within the same superview only reorders.
-        auto it = std::find(subviews_.begin(), subviews_.end(), keep);
-        auto old = static_cast<std::size_t>(it - subviews_.begin());
-        subviews_.erase(it);
-        if (old < index) --index;
-    } else {
+    const bool moved = keep->superview_ != this; // within the same superview it only reorders
+    if (moved) {
         keep->willMoveToSuperview(this);
         keep->removeFromSuperview();
     }
-    index = std::min(index, subviews_.size());
-    // The sublayer goes right below the layer of the subview it is placed before, so that
-    // layers that are not views' (a shape layer of the view's own) keep their place.
-    if (index < subviews_.size()) {
-        layer().insertSublayerBelow(keep->layerRef(), &subviews_[index]->layer());
+    const std::size_t index = placeChild(subviews_, keep, position);
+    // The sublayer goes right below the layer of the subview above it, so that layers that are
+    // not views' (a shape layer of the view's own) keep their place.
+    if (index + 1 < subviews_.size()) {
+        layer().insertSublayerBelow(keep->layerRef(), &subviews_[index + 1]->layer());
     } else {
         layer().addSublayer(keep->layerRef());
     }
-    bool moved = keep->superview_ != this;
-    subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), keep);
     keep->superview_ = this;
     if (!moved) return;
     pelmora::detail::LayoutEngine::shared().superviewChanged(*keep);
@@ -160,7 +158,7 @@ void UIView::attachSubview(const UIViewRef& view, std::size_t index) {
 }
 
 void UIView::addSubview(const UIViewRef& view) {
-    attachSubview(view, subviews_.size() + (view && view->superview_ == this ? 1 : 0));
+    attachSubview(view, subviews_.size());
 }
 
 void UIView::insertSubviewAtIndex(const UIViewRef& view, std::size_t index) {
@@ -168,29 +166,21 @@ void UIView::insertSubviewAtIndex(const UIViewRef& view, std::size_t index) {
 }
 
 void UIView::insertSubviewBelowSubview(const UIViewRef& view, const UIView* sibling) {
-    auto it = std::find_if(subviews_.begin(), subviews_.end(),
-                           [&](const UIViewRef& v) { return v.get() == sibling; });
-    if (it == subviews_.end()) return addSubview(view);
-    attachSubview(view, static_cast<std::size_t>(it - subviews_.begin()));
+    attachSubview(view, positionOfChild(subviews_, sibling));
 }
 
 void UIView::insertSubviewAboveSubview(const UIViewRef& view, const UIView* sibling) {
-    auto it = std::find_if(subviews_.begin(), subviews_.end(),
-                           [&](const UIViewRef& v) { return v.get() == sibling; });
-    if (it == subviews_.end()) return addSubview(view);
-    attachSubview(view, static_cast<std::size_t>(it - subviews_.begin()) + 1);
+    attachSubview(view, positionAboveChild(subviews_, sibling));
 }
 
 void UIView::bringSubviewToFront(const UIView* view) {
-    auto it = std::find_if(subviews_.begin(), subviews_.end(),
-                           [&](const UIViewRef& v) { return v.get() == view; });
-    if (it != subviews_.end()) attachSubview(*it, subviews_.size());
+    if (std::size_t at = positionOfChild(subviews_, view); at < subviews_.size())
+        attachSubview(subviews_[at], subviews_.size());
 }
 
 void UIView::sendSubviewToBack(const UIView* view) {
-    auto it = std::find_if(subviews_.begin(), subviews_.end(),
-                           [&](const UIViewRef& v) { return v.get() == view; });
-    if (it != subviews_.end()) attachSubview(*it, 0);
+    if (std::size_t at = positionOfChild(subviews_, view); at < subviews_.size())
+        attachSubview(subviews_[at], 0);
 }
 
 void UIView::removeFromSuperview() {

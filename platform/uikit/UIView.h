@@ -313,7 +313,7 @@ protected:
 private:
     friend struct UIViewLayoutAccess;
 
-    void attachSubview(const UIViewRef& view, std::size_t index);
+    void attachSubview(const UIViewRef& view, std::size_t position);
     void detachGuides();
     /// The safe-area and margins guides that have been made (asking for one makes it).
     std::vector<UILayoutGuide*> existingLayoutGuides() const;

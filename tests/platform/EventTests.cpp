@@ -99,9 +99,14 @@ public:
         return receive;
     }
     bool gestureRecognizerShouldBegin(UIGestureRecognizer&) override { return begin; }
+    bool gestureRecognizerShouldRecognizeSimultaneously(UIGestureRecognizer&,
+                                                        UIGestureRecognizer&) override {
+        return together;
+    }
     std::vector<UIView*> asked;
     bool receive = true;
     bool begin = true;
+    bool together = false;
 };
 
 } // namespace
@@ -540,6 +545,50 @@ TEST_F(EventHandling, TapAndPanOnOneViewEachTakeTheirOwnGesture) {
     EXPECT_EQ(taps->states.size(), 1u);
     EXPECT_EQ(pans->states.front(), UIGestureRecognizerState::began);
     EXPECT_EQ(pans->states.back(), UIGestureRecognizerState::ended);
+}
+
+TEST_F(EventHandling, RecognizersShareATouchOnlyWhenEitherDelegateAllowsIt) {
+    auto view = UIView::makeWithFrame(CGRectMake(0, 0, 390, 600));
+    window->addSubview(view);
+    auto innerLog = NSObject::make<EventLog>(), outerLog = NSObject::make<EventLog>();
+    auto inner =
+        UIPanGestureRecognizer::makeWithTarget<UIPanGestureRecognizer>(innerLog, "gesture:");
+    auto outer =
+        UIPanGestureRecognizer::makeWithTarget<UIPanGestureRecognizer>(outerLog, "gesture:");
+    view->addGestureRecognizer(inner);
+    window->addGestureRecognizer(outer);
+    auto delegate = NSObject::make<TouchRefuser>();
+    struct Case {
+        UIPanGestureRecognizer* delegated; // the one the delegate answers for, if any
+        bool together;
+        bool both;
+    };
+    const Case table[] = {
+        {nullptr, false, false},
+        {inner.get(), false, false},
+        {inner.get(), true, true},
+        {outer.get(), true, true}, // the other side's delegate is asked too
+    };
+    for (const auto& [delegated, together, both] : table) {
+        SCOPED_TRACE(::testing::Message() << (delegated == inner.get() ? "inner" : "outer")
+                                          << " delegate, together " << together);
+        inner->setDelegate(nullptr);
+        outer->setDelegate(nullptr);
+        if (delegated) delegated->setDelegate(delegate);
+        delegate->together = together;
+        innerLog->states.clear();
+        outerLog->states.clear();
+        driver.dragFrom({100, 100}, {0, 100}, 5);
+        const bool innerPanned = !innerLog->states.empty(), outerPanned = !outerLog->states.empty();
+        if (both) {
+            ASSERT_TRUE(innerPanned && outerPanned);
+            EXPECT_EQ(innerLog->states.back(), UIGestureRecognizerState::ended);
+            EXPECT_EQ(outerLog->states.back(), UIGestureRecognizerState::ended);
+        } else {
+            EXPECT_NE(innerPanned, outerPanned); // the first to recognize takes the touch
+        }
+        EventDriver::advance(1);
+    }
 }
 
 TEST_F(EventHandling, ViewsThatGoAwayDuringATouchAreLeftAlone) {

@@ -1,4 +1,5 @@
 #include "platform/graphics/CGPath.h"
+#include "platform/quartz/CAAnimation.h"
 #include "platform/quartz/CALayer.h"
 #include "platform/quartz/CAShapeLayer.h"
 #include "platform/uikit/UIBezierPath.h"
@@ -84,6 +85,76 @@ TEST(Layer, TreeKeepsOrderAndRefusesCycles) {
         orphanParent->addSublayer(c);
     }
     EXPECT_EQ(c->superlayer(), nullptr); // a dead parent leaves no dangling pointer
+}
+
+TEST(Layer, PresentationCopyShowsTheModelWhereNothingAnimates) {
+    auto layer = CALayer::layer();
+    auto mask = CALayer::layer();
+    auto image = std::make_shared<const CGImage>(CGImage{1, 1, 4, {0, 0, 0, 255}});
+    layer->setBounds(CGRectMake(1, 2, 30, 40));
+    layer->setPosition({5, 6});
+    layer->setAnchorPoint({0.25, 0.75});
+    layer->setAffineTransform(CGAffineTransformMakeRotation(0.5));
+    layer->setZPosition(3);
+    layer->setBackgroundColor(CGColor{0.1, 0.2, 0.3, 1});
+    layer->setCornerRadius(7);
+    layer->setMaskedCorners(kCALayerMinXMinYCorner);
+    layer->setBorderWidth(2);
+    layer->setBorderColor(std::nullopt);
+    layer->setOpacity(0.8f);
+    layer->setHidden(true);
+    layer->setMasksToBounds(true);
+    layer->setOpaque(true);
+    layer->setShadowColor(CGColor{1, 0, 0, 1});
+    layer->setShadowOpacity(0.4f);
+    layer->setShadowOffset({2, 3});
+    layer->setShadowRadius(9);
+    layer->setShadowPath(CGPathCreateRoundedRect(CGRectMake(0, 0, 30, 40), 4));
+    layer->setContents(image);
+    layer->setContentsGravity(CALayerContentsGravity::topLeft);
+    layer->setContentsScale(2);
+    layer->setContentsTint(CGColor{0, 1, 0, 1});
+    layer->setMask(mask);
+    layer->name = "card";
+
+    auto fade = CABasicAnimation::animationWithKeyPath("cornerRadius");
+    fade->setFromValue(0.0);
+    fade->setToValue(10.0);
+    fade->setDuration(1);
+    layer->addAnimation(fade, "round");
+    auto shown = layer->presentationLayer();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->cornerRadius(), layer->cornerRadius()); // the animated value
+    EXPECT_EQ(shown->bounds(), layer->bounds());
+    EXPECT_EQ(shown->position(), layer->position());
+    EXPECT_EQ(shown->anchorPoint(), layer->anchorPoint());
+    EXPECT_EQ(shown->affineTransform(), layer->affineTransform());
+    EXPECT_EQ(shown->zPosition(), layer->zPosition());
+    EXPECT_EQ(shown->backgroundColor(), layer->backgroundColor());
+    EXPECT_EQ(shown->maskedCorners(), layer->maskedCorners());
+    EXPECT_EQ(shown->borderWidth(), layer->borderWidth());
+    EXPECT_EQ(shown->borderColor(), layer->borderColor());
+    EXPECT_EQ(shown->opacity(), layer->opacity());
+    EXPECT_EQ(shown->isHidden(), layer->isHidden());
+    EXPECT_EQ(shown->masksToBounds(), layer->masksToBounds());
+    EXPECT_EQ(shown->isOpaque(), layer->isOpaque());
+    EXPECT_EQ(shown->shadowColor(), layer->shadowColor());
+    EXPECT_EQ(shown->shadowOpacity(), layer->shadowOpacity());
+    EXPECT_EQ(shown->shadowOffset(), layer->shadowOffset());
+    EXPECT_EQ(shown->shadowRadius(), layer->shadowRadius());
+    ASSERT_TRUE(shown->shadowPath().has_value());
+    EXPECT_EQ(shown->shadowPath()->boundingBox(), layer->shadowPath()->boundingBox());
+    EXPECT_EQ(shown->contents(), image);
+    EXPECT_EQ(shown->contentsGravity(), layer->contentsGravity());
+    EXPECT_EQ(shown->contentsScale(), layer->contentsScale());
+    EXPECT_EQ(shown->contentsTint(), layer->contentsTint());
+    EXPECT_EQ(shown->mask(), mask);
+    EXPECT_EQ(shown->name, "card");
+    // A copy of the layer alone: no tree, and the model keeps its own values.
+    EXPECT_TRUE(shown->sublayers().empty());
+    EXPECT_EQ(shown->modelLayer(), layer);
+    EXPECT_EQ(layer->cornerRadius(), 7);
+    layer->removeAllAnimations();
 }
 
 TEST(Layer, ConvertsPointsThroughTheTree) {

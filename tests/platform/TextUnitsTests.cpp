@@ -1,6 +1,7 @@
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSNumberFormatter.h"
 #include "platform/foundation/NSString.h"
+#include "platform/graphics/TextEngine.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <iostream>
 #include <limits>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,27 +123,56 @@ TEST(TextUnits, ComposedCharacterCounts) {
     }
 }
 
+// One reading of ill-formed UTF-8 for the whole platform: each maximal subpart (the longest
+// prefix that could still have begun a well-formed sequence) is one U+FFFD, and a byte that can
+// begin nothing is one U+FFFD of its own.
+using Reading = std::pair<std::string, std::u16string>;
+const Reading kIllFormedUTF8[] = {
+    {"\xC3", u"\uFFFD"},                               // cut before its continuation
+    {"\xE2\x82", u"\uFFFD"},                           // truncated 3-byte
+    {"\xF0\x9F\x98", u"\uFFFD"},                       // truncated 4-byte: one replacement
+    {"\xF0\x9F\x98z", u"\uFFFDz"},                     // ... and the next character survives
+    {"\xF0\x9F\xC3\xA9", u"\uFFFD\u00E9"},             // ... even when it is not ASCII
+    {"\xE2\x82\xF0\x9F\x98", u"\uFFFD\uFFFD"},         // two truncated sequences in a row
+    {"\x80\xBF", u"\uFFFD\uFFFD"},                     // stray continuations
+    {"\xC0\xAF", u"\uFFFD\uFFFD"},                     // overlong "/"
+    {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},           // overlong, three bytes
+    {"\xF0\x80\x80\xAF", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // overlong, four bytes
+    {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},           // an encoded surrogate
+    {"\xED\xBF", u"\uFFFD\uFFFD"},                     // ... even cut short
+    {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
+    {"\xF5\xFF\xFE", u"\uFFFD\uFFFD\uFFFD"},
+};
+
 TEST(TextUnits, UTF8ToUTF16ReplacesIllFormedBytesByMaximalSubparts) {
-    const std::pair<std::string, std::u16string> table[] = {
+    const Reading wellFormed[] = {
         {"", u""},
         {"a\xC3\xA9\xE2\x82\xAC", u"a\u00E9\u20AC"},
         {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
         {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
-        {"\xC3", u"\uFFFD"},                               // cut before its continuation
-        {"\xF0\x9F\x98", u"\uFFFD"},                       // truncated 4-byte: one replacement
-        {"\xF0\x9F\x98z", u"\uFFFDz"},                     // ... and the next character survives
-        {"\x80\xBF", u"\uFFFD\uFFFD"},                     // stray continuations
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},                     // overlong "/"
-        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},           // overlong, three bytes
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},           // an encoded surrogate
-        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
-        {"\xF5\xFF\xFE", u"\uFFFD\uFFFD\uFFFD"},
         {"\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"}, // U+10FFFF itself
         {"\xEF\xBF\xBD", u"\uFFFD"},           // a real U+FFFD
     };
-    for (const auto& [utf8, utf16] : table) {
-        EXPECT_EQ(NSStringToUTF16(utf8), utf16) << ::testing::PrintToString(utf8);
-        EXPECT_EQ(NSStringLength(utf8), utf16.size()) << ::testing::PrintToString(utf8);
+    for (std::span<const Reading> table :
+         {std::span<const Reading>(wellFormed), std::span<const Reading>(kIllFormedUTF8)}) {
+        for (const auto& [utf8, utf16] : table) {
+            EXPECT_EQ(NSStringToUTF16(utf8), utf16) << ::testing::PrintToString(utf8);
+            EXPECT_EQ(NSStringLength(utf8), utf16.size()) << ::testing::PrintToString(utf8);
+        }
+    }
+}
+
+TEST(TextUnits, TextIsSetWithTheSameReplacementsAsItIsCounted) {
+    // Text handed to the text system as raw bytes measures as its well-formed reading does.
+    auto width = [](const std::string& text) {
+        pelmora::detail::TextContent content;
+        content.text = "a" + text + "b";
+        content.runs.push_back({content.text.size(), {}});
+        return pelmora::detail::TextLayout(content, {}).size().width;
+    };
+    for (const auto& [utf8, utf16] : kIllFormedUTF8) {
+        EXPECT_DOUBLE_EQ(width(utf8), width(NSStringFromUTF16(utf16)))
+            << ::testing::PrintToString(utf8);
     }
 }
 

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,76 @@ TEST(ViewTree, SubviewsMirrorSublayers) {
     EXPECT_EQ(a->layer().superlayer(), nullptr);
     c->addSubview(parent); // a cycle is refused
     EXPECT_TRUE(c->subviews().empty());
+}
+
+// Views and layers place a child the same way: at an index, below or above a sibling (on top
+// when the sibling is not a child), and a child already there moves rather than doubles.
+TEST(ViewTree, ViewsAndLayersPlaceChildrenAlike) {
+    enum class Op { add, atIndex, below, above };
+    struct Case {
+        Op op;
+        char child;   // 'd' is new; a, b, c are already children
+        char sibling; // for below and above; '?' is not a child
+        std::size_t index;
+        std::string expected;
+    };
+    const Case table[] = {
+        {Op::add, 'd', 0, 0, "abcd"},     {Op::add, 'a', 0, 0, "bca"},
+        {Op::atIndex, 'd', 0, 1, "adbc"}, {Op::atIndex, 'd', 0, 99, "abcd"},
+        {Op::atIndex, 'c', 0, 0, "cab"},  {Op::atIndex, 'a', 0, 2, "bac"},
+        {Op::below, 'd', 'c', 0, "abdc"}, {Op::above, 'd', 'a', 0, "adbc"},
+        {Op::below, 'd', '?', 0, "abcd"}, {Op::above, 'd', '?', 0, "abcd"},
+        {Op::above, 'a', 'c', 0, "bca"},  {Op::below, 'c', 'a', 0, "cab"},
+        {Op::below, 'a', 'c', 0, "bac"},  {Op::above, 'c', 'a', 0, "acb"},
+        {Op::above, 'b', 'b', 0, "abc"},  {Op::below, 'b', 'b', 0, "abc"},
+    };
+    for (const auto& [op, child, sibling, index, expected] : table) {
+        SCOPED_TRACE(::testing::Message()
+                     << int(op) << ' ' << child << ' ' << sibling << ' ' << index);
+        auto parent = UIView::makeWithFrame();
+        std::map<char, UIViewRef> views;
+        std::map<char, CALayerRef> layers;
+        for (char name : std::string("abcd?")) {
+            views[name] = UIView::makeWithFrame();
+            layers[name] = CALayer::layer();
+            layers[name]->name = std::string(1, name);
+        }
+        auto root = CALayer::layer();
+        for (char name : std::string("abc")) {
+            parent->addSubview(views[name]);
+            root->addSublayer(layers[name]);
+        }
+        switch (op) {
+        case Op::add:
+            parent->addSubview(views[child]);
+            root->addSublayer(layers[child]);
+            break;
+        case Op::atIndex:
+            parent->insertSubviewAtIndex(views[child], index);
+            root->insertSublayerAtIndex(layers[child], index);
+            break;
+        case Op::below:
+            parent->insertSubviewBelowSubview(views[child], views[sibling].get());
+            root->insertSublayerBelow(layers[child], layers[sibling].get());
+            break;
+        case Op::above:
+            parent->insertSubviewAboveSubview(views[child], views[sibling].get());
+            root->insertSublayerAbove(layers[child], layers[sibling].get());
+            break;
+        }
+        std::string viewOrder, layerOrder;
+        std::vector<CALayerRef> mirrored;
+        for (const UIViewRef& view : parent->subviews()) {
+            for (auto& [name, candidate] : views)
+                if (candidate == view) viewOrder += name;
+            mirrored.push_back(view->layerRef());
+        }
+        for (const CALayerRef& layer : root->sublayers())
+            layerOrder += layer->name;
+        EXPECT_EQ(viewOrder, expected);
+        EXPECT_EQ(layerOrder, expected);
+        EXPECT_EQ(parent->layer().sublayers(), mirrored); // the view's layers follow its views
+    }
 }
 
 TEST(ViewTree, WindowAndTintPropagate) {
