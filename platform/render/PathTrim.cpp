@@ -1,5 +1,7 @@
 #include "platform/render/PathTrim.h"
 
+#include "platform/graphics/CGGeometry.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -31,10 +33,6 @@ CGPoint lerp(CGPoint a, CGPoint b, double t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
 
-double distance(CGPoint a, CGPoint b) {
-    return std::hypot(b.x - a.x, b.y - a.y);
-}
-
 CGPoint cubicAt(const CGPoint p[4], double t) {
     CGPoint a = lerp(p[0], p[1], t), b = lerp(p[1], p[2], t), c = lerp(p[2], p[3], t);
     CGPoint d = lerp(a, b, t), e = lerp(b, c, t);
@@ -48,7 +46,7 @@ Piece linePiece(CGPoint a, CGPoint b) {
     piece.p[1] = lerp(a, b, 1.0 / 3);
     piece.p[2] = lerp(a, b, 2.0 / 3);
     piece.p[3] = b;
-    piece.length = distance(a, b);
+    piece.length = CGPointDistance(a, b);
     return piece;
 }
 
@@ -61,7 +59,7 @@ Piece cubicPiece(CGPoint p0, CGPoint c1, CGPoint c2, CGPoint p3) {
     CGPoint prev = p0;
     for (int i = 1; i <= Piece::kSteps; ++i) {
         CGPoint q = cubicAt(piece.p, static_cast<double>(i) / Piece::kSteps);
-        piece.table[i] = piece.table[i - 1] + distance(prev, q);
+        piece.table[i] = piece.table[i - 1] + CGPointDistance(prev, q);
         prev = q;
     }
     piece.length = piece.table[Piece::kSteps];
@@ -133,7 +131,7 @@ std::vector<Subpath> measure(const CGPath& path) {
             break;
         case CGPathElementType::closeSubpath:
             if (!open) break;
-            if (distance(current, start) > 0) {
+            if (CGPointDistance(current, start) > 0) {
                 Piece closing = linePiece(current, start);
                 closing.closing = true;
                 add(closing);

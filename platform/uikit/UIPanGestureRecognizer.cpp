@@ -1,5 +1,6 @@
 #include "platform/uikit/UIPanGestureRecognizer.h"
 
+#include "platform/graphics/CGGeometry.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
@@ -103,8 +104,7 @@ void UIPanGestureRecognizer::touchesMoved(const std::set<UITouch*>&, UIEvent*) {
     if (state() == State::possible) {
         bool enough = static_cast<long>(down) >= minimumTouches_ &&
                       static_cast<long>(down) <= maximumTouches_;
-        if (enough && std::hypot(current_.x - start_.x, current_.y - start_.y) >= hysteresis)
-            setState(State::began);
+        if (enough && CGPointDistance(start_, current_) >= hysteresis) setState(State::began);
     } else if (state() == State::began || state() == State::changed) {
         setState(State::changed);
     }
