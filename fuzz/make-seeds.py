@@ -1,0 +1,253 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the byte-decoded fuzz targets into fuzz/corpus/<target>/.
+
+Each seed is spelled here in the target's own decoding (see the decoder at the top of each
+target), so what a seed means stays readable. The layout_text seeds are the text files of
+tests/data/layout/ and are copied as they are. Run again after a decoder changes; the
+fuzzers themselves only need the files.
+"""
+import os
+import shutil
+import struct
+
+ROOT = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, name, data):
+    folder = os.path.join(ROOT, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(bytes(data))
+
+
+# ---- solver_ops -------------------------------------------------------------------------
+# Operation byte (mod 16): 0 add, 4 remove, 5 setConstant, 7 setPriority, 8 addEditVariable,
+# 9 removeEditVariable, 10 suggestValue, 12 add the same handle again, 13 then 0 reset,
+# 14 updateVariables and check.
+COEF = {1: 0, 0.5: 2, 2: 3, 100: 4, 0.01: 5, 3: 6, "1/3": 7, 1000: 8}  # negate: + 9
+NUM = {0: 0, 1: 1, -1: 2, 8: 3, 16: 4, 44: 5, 100: 6, -100: 7, 250: 8, 300: 9, 600: 10,
+       1000: 11, -1000: 12, 0.5: 13, 1e6: 16, 1e9: 18, 1e15: 19, 1e300: 22, 1e308: 24,
+       -1e308: 25}
+REL = {"==": 0, "<=": 1, ">=": 2}
+PRI = {"required": 0, 1000: 0x82, "strong": 0x83, "medium": 0x84, "weak": 0x85, 251: 0x86,
+       249.5: 0x87, 1: 0x88, 999: 0x89}
+
+
+def coef(c):
+    if isinstance(c, str) and c.startswith("-"):
+        return COEF[c[1:]] + 9
+    if isinstance(c, (int, float)) and c < 0:
+        return COEF[-c] + 9
+    return COEF[c]
+
+
+def num(n):
+    return [NUM[n]] if n in NUM else [0xC0, n & 0xFF]  # small integers as int8
+
+
+def add(terms, constant, rel, pri="required"):
+    out = [0, len(terms)]
+    for var, c in terms:
+        out += [var, coef(c)]
+    return out + num(constant) + [REL[rel], PRI[pri]]
+
+
+def set_constant(i, n):
+    return [5, i] + num(n)
+
+
+def set_priority(i, p):
+    return [7, i, PRI[p]]
+
+
+def add_edit(var, p="strong"):
+    return [8, var, PRI[p]]
+
+
+def suggest(var, n):
+    return [10, var] + num(n)
+
+
+UPDATE = [14]
+
+
+def solver_seeds():
+    # top v0, header v1, body v2, bottom v3: a panel whose bottom edge is dragged.
+    write("solver_ops", "panel", add([(0, 1)], 0, "==") + add([(1, 1)], -44, ">=") +
+          add([(1, 1)], -44, "==", 251) + add([(2, 1)], -100, ">=") +
+          add([(1, 1), (2, 1), (3, -1), (0, 1)], 16, "==") + add_edit(3) + suggest(3, 600) +
+          UPDATE + suggest(3, 100) + UPDATE + [4, 3, 0] + UPDATE)
+    # A second width conflicts and is broken, then mended by its constant.
+    write("solver_ops", "conflict", add([(0, 1)], -100, "==") + add([(0, 1)], -1000, "==") +
+          UPDATE + set_constant(1, -100) + UPDATE + set_priority(1, "weak") + UPDATE)
+    # The three named tiers against each other, then priorities moved.
+    write("solver_ops", "strengths", add([(0, 1)], -1, "==", "weak") +
+          add([(0, 1)], 16, "==", "medium") + add([(0, 1)], -100, "==", "strong") + UPDATE +
+          set_priority(2, 1) + UPDATE + set_priority(0, 999) + UPDATE)
+    # Multipliers and aspect ratios: v1 = 0.5·v0, v0 = 3·v2, v2 = 1000 weakly.
+    write("solver_ops", "ratios", add([(1, 1), (0, -0.5)], 0, "==") +
+          add([(0, 1), (2, -3)], 0, "==") + add([(2, 1)], -1000, "==", "weak") +
+          add([(1, 100), (2, "-1/3")], 8, "<=") + UPDATE + [13, 0] + UPDATE)
+    # Edit variables: added, suggested, added twice, removed, suggested after removal.
+    write("solver_ops", "edits", add([(0, 1), (1, -1)], 8, "<=") + add_edit(0) + add_edit(1) +
+          suggest(0, 300) + suggest(1, 250) + UPDATE + add_edit(0) + [9, 0] + suggest(0, 1) +
+          UPDATE + [12, 0] + UPDATE)
+    # Large values that are still in range.
+    write("solver_ops", "magnitudes", add([(0, 1)], 1e15, ">=") +
+          add([(1, 1000), (0, -1)], 0, "==") + add_edit(2, "weak") + suggest(2, 1e9) + UPDATE)
+
+
+# ---- input_rules ------------------------------------------------------------------------
+FRAG = ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "00", "123", "1234567", ".", ",",
+        "-", "+", "e", "E", "e5", "e-3", " ", "\t", "\n", "Rp", "Rp ", "abc", "inf", "nan",
+        "0x1p4", "nbsp", "nnbsp", "'", "rsquo", "ar_group", "ar_decimal", "ar0", "ar1", "ar9",
+        "deva0", "deva9", "fw1", "fwcomma", "minus", "lrm", "rlm", "alm", "family", "flag",
+        "e_acute", "acute", "surrogate", "ff", "overlong", "truncated", "continuation", "nul"]
+LOCALE = ["en_US", "de_DE", "fr_FR", "ar_EG", "hi_IN", "ja_JP", "", "id_ID", "de_CH", "sv_SE",
+          "fa_IR"]
+LIMIT = {-1: 0, 0: 1, 1: 2, 2: 3, 3: 4, 4: 5, 5: 6, 10: 7, 200: 8, "max": 9, "min": 10}
+
+
+def text(*pieces):
+    out = [len(pieces)]
+    for p in pieces:
+        if isinstance(p, bytes):  # raw bytes: mode 0xE0, length, bytes
+            out += [0xE0, len(p)] + list(p)
+        else:
+            out.append(FRAG.index(p))
+    return out
+
+
+def rules(current, amount, locale, edit, raw, events=()):
+    """current/locale: locale names (locale None: regroup with the current locale)."""
+    out = [LOCALE.index(current)] + text(*amount)
+    out += [1] if locale is None else [0, LOCALE.index(locale)]
+    body, (loc, length), replacement, limit, placeholder, shown = edit
+    out += text(*body) + [loc, length] + text(*replacement) + [LIMIT[limit]]
+    out += [0] if placeholder is None else [1] + text(*placeholder)
+    out += [1 if shown else 0]
+    out += text(*raw) + [len(events)] + list(events)
+    return out
+
+
+def rules_seeds():
+    write("input_rules", "en-us-grouping", rules(
+        "en_US", ["1234567"], "en_US", (["abc"], (3, 0), ["4"], 3, None, False),
+        [b"currency"], [0, 2, 1, 3]))
+    write("input_rules", "de-de-separator-deleted", rules(
+        "de_DE", ["1", "2", "3", "4"], None, (["1", ".", "2", "3", "4"], (1, 1), [], 4, None,
+                                              False), [b"number"], [2, 0, 1, 3]))
+    write("input_rules", "ar-eg-own-digits", rules(
+        "ar_EG", ["ar1", "ar_group", "ar9", "ar0", "ar0"], "ar_EG",
+        (["ar1", "ar9"], (0, 2), ["ar0"], 0, ["Rp"], True), [b"Currency"]))
+    write("input_rules", "fr-fr-narrow-space", rules(
+        "fr_FR", ["1", "nnbsp", "2", "3", "4"], "fr_FR",
+        (["1", "2"], (9, 1), ["3"], 10, ["abc"], False), [b"email"]))
+    write("input_rules", "emoji-one-character", rules(
+        "hi_IN", ["12345678"[:1], "1234567"], "hi_IN",
+        (["family"], (0, 0), ["flag"], 2, ["abc"], True), [b"phone"]))
+    write("input_rules", "not-an-amount", rules(
+        "ja_JP", ["Rp ", "1", "0", "0", "0"], "ja_JP",
+        (["abc", "ff", "surrogate"], (250, 250), ["nul"], "min", None, False), [b"text"]))
+
+
+# ---- text_layout ------------------------------------------------------------------------
+# Mode byte (mod 8): 0 draw a label, 1-3 measure a label, 4-5 bounding rectangles, 6-7 the
+# text layout. Then the text, the attribute edits and the path's own choices.
+TFRAG = ["Hello", " ", "world", "\n", "\r\n", "\r", "\t", "LS", "PS", "long", "Rp", "a-b/c",
+         "stacked", "marks", "family", "flag", "tone", "keycap", "arabic", "hebrew", "RLO",
+         "LRI", "PDI", "RLM", "thai", "devanagari", "cjk", "ZWJ", "ZWSP", "SHY", "BOM", "FFFD",
+         "VS16", "ff", "surrogate", "continuation", "truncated", "overlong", "nul"]
+LENGTH = {0: 0, -1: 2, 0.5: 3, 1: 4, 4: 5, 12: 6, 17: 7, 24: 8, 100: 9, 1000: 10, 1e6: 11,
+          1e308: 15, -1e308: 16, 390: 20, "nan": 21, "inf": 22}
+
+
+def ttext(*pieces):
+    return [len(pieces)] + [TFRAG.index(p) for p in pieces]
+
+
+def full(start=0):
+    # A range from `start` (two bytes) over the whole text (the length flag set).
+    return [start >> 8, start & 0xFF, 1]
+
+
+def paragraph(line=None, para=None, minimum=None, maximum=None, multiple=None):
+    fields, values = 0, []
+    for bit, v in ((1, line), (2, para), (4, minimum), (8, maximum), (16, multiple)):
+        if v is not None:
+            fields |= bit
+            values.append(LENGTH[v])
+    return [3, fields] + values + full()
+
+
+def text_seeds():
+    hello = ttext("Hello", " ", "world", "\n", "arabic", " ", "family")
+    # A label with 17-point regular text drawn into 96 × 48 at 2×.
+    write("text_layout", "draw-label", [0] + hello + [1, 0, 7, 0] + full() +
+          [0, 2, 4, 1, 0, 95, 47, 1])
+    # A label measured with a 1e308 paragraph spacing between two paragraphs.
+    write("text_layout", "label-paragraph-spacing", [1] + hello + [1] + paragraph(para=1e308) +
+          [0, 0, 0, 4, 0, 9, 0, 9, 200, 100, 0])
+    # Bounding rectangles of mixed scripts with kerning.
+    write("text_layout", "bounding-rects", [4] + ttext("thai", " ", "devanagari", "cjk", "LS",
+                                                       "hebrew") +
+          [1, 2, LENGTH[4]] + full() + [1, LENGTH[100], LENGTH[0]])
+    # The text layout with line heights and a multiple, two lines, truncating the tail.
+    write("text_layout", "layout-line-heights", [6] +
+          ttext("long", " ", "long", " ", "stacked", "\n", "flag", "keycap") +
+          [1] + paragraph(line=4, minimum=24, maximum=12, multiple=0.5) +
+          [LENGTH[100], LENGTH[0], 2, 0, 0, 0, 4, 1, 4, 1])
+
+
+# ---- catalogue_events -------------------------------------------------------------------
+# First byte: the page; second: draw at the end when a multiple of 8. Then operations
+# (mod 16): 0-3 a touch phase at a point, 4 tap the n-th view, 6 drag it, 7 a key, 9 delete,
+# 10 an arrow, 11 paste, 12 advance the clock, 14 lay out and check, 15 cancel every touch.
+def tap(view):
+    return [4, view >> 8, view & 0xFF]
+
+
+def touch(phase, x, y, finger=0):
+    # x and y as the decoder reads them: −20 + x mod 431, −20 + y mod 885.
+    return [0, phase, 0, x >> 8, x & 0xFF, y >> 8, y & 0xFF, finger]
+
+
+def odd_touch(phase, a, b, finger=0):
+    # Coordinates from the table of odd ones (−1e6, 1e9, −0, 0, 390, 844, NaN, ±inf).
+    return [0, phase, 0xF0, a, b, finger]
+
+
+def key(index):
+    return [7, index]
+
+
+def advance(index):
+    # 0, 0.001, 1/60, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.5, 1, 2, 5 seconds.
+    return [12, index]
+
+
+def events_seeds():
+    sweep = []
+    for view in range(0, 40, 3):
+        sweep += tap(view) + advance(6)
+    write("catalogue_events", "taps-page-0", [0, 0] + sweep + [14])
+    write("catalogue_events", "taps-page-3", [3, 1] + sweep + [15, 14])
+    # Drag the 12th view 160 points right in 7 steps and lift; then a second finger's swipe.
+    drag = [6, 0, 12, 40, 0, 6, 1] + advance(9) + touch(0, 120, 200) + touch(1, 120, 420) + \
+        touch(2, 120, 420) + touch(0, 300, 300, 1) + touch(3, 300, 300, 1)
+    write("catalogue_events", "drag-page-7", [7, 8] + drag + advance(10) + [14])
+    keys = tap(20) + key(0) + key(4) + key(5) + key(6) + [9, 10, 0, 0, 11, 4] + list(b"1234")
+    write("catalogue_events", "keys-page-5", [5, 17] + keys + advance(12) + [14])
+    odd = odd_touch(0, 6, 6) + odd_touch(1, 7, 0) + odd_touch(2, 1, 1) + [15] + advance(0)
+    write("catalogue_events", "odd-points-page-8", [8, 24] + odd + [14])
+
+
+if __name__ == "__main__":
+    solver_seeds()
+    rules_seeds()
+    text_seeds()
+    events_seeds()
+    layout = os.path.join(ROOT, "..", "tests", "data", "layout")
+    for name in sorted(os.listdir(layout)):
+        if name.endswith(".txt"):
+            shutil.copy(os.path.join(layout, name), os.path.join(ROOT, "corpus", "layout_text"))
