@@ -1,5 +1,6 @@
 #include "platform/uikit/UILayoutEngine.h"
 
+#include "platform/uikit/UILayoutEmitter.h"
 #include "platform/uikit/UILayoutGuide.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIView.h"
@@ -9,8 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace pelmora::detail {
 
@@ -31,16 +32,11 @@ UIView* nearestCommonAncestor(const UIView* a, const UIView* b) {
 using layout::Constraint;
 using layout::Expression;
 using layout::Relation;
-using layout::Solver;
 using layout::Variable;
 
 namespace {
 
-struct Vars {
-    Variable x, y, w, h;
-};
-
-Expression attributeExpression(const Vars& v, NSLayoutAttribute attribute) {
+Expression attributeExpression(const LayoutVars& v, NSLayoutAttribute attribute) {
     switch (attribute) {
     case NSLayoutAttribute::left:
     case NSLayoutAttribute::leading:
@@ -79,22 +75,6 @@ Relation relationOf(NSLayoutRelation relation) {
         break;
     }
     return Relation::equal;
-}
-
-// Numbers as the solver takes them: not finite is 0, and the rest is held to its range, so
-// a frame or constant far out still places the view as far out as the solver can.
-double layoutNumber(double v) {
-    if (!std::isfinite(v)) return 0;
-    return std::clamp(v, -layout::Solver::kMaxValue, layout::Solver::kMaxValue);
-}
-double layoutCoefficient(double v) {
-    if (!std::isfinite(v) || std::fabs(v) < layout::Solver::kMinCoefficient) return 0;
-    return std::clamp(v, -layout::Solver::kMaxCoefficient, layout::Solver::kMaxCoefficient);
-}
-
-double priorityOf(UILayoutPriority p) {
-    if (!std::isfinite(p)) return layout::strength::required;
-    return std::clamp<double>(p, layout::strength::lowest, layout::strength::required);
 }
 
 enum class PositionAxis { none, x, y };
@@ -151,8 +131,8 @@ bool needsReference(const NSLayoutConstraint& c) {
 
 /// first − (multiplier × second + constant) relation 0, with positions measured in the
 /// coordinates of `reference` (none: in the tree root's).
-Constraint buildConstraint(const NSLayoutConstraint& c, const Vars* first, const Vars* second,
-                           const Vars* reference) {
+Constraint buildConstraint(const NSLayoutConstraint& c, const LayoutVars* first,
+                           const LayoutVars* second, const LayoutVars* reference) {
     Expression e = first ? attributeExpression(*first, c.firstAttribute()) : Expression(0.0);
     if (second && hasSecond(c))
         e -= attributeExpression(*second, c.secondAttribute()) * layoutCoefficient(c.multiplier());
@@ -162,7 +142,7 @@ Constraint buildConstraint(const NSLayoutConstraint& c, const Vars* first, const
         if (x != 0) e -= Expression(reference->x, x);
         if (y != 0) e -= Expression(reference->y, y);
     }
-    return Constraint(e, relationOf(c.relation()), priorityOf(c.priority()));
+    return Constraint(e, relationOf(c.relation()), layoutPriority(c.priority()));
 }
 
 /// The view in whose bounds the constraint's positions are measured: the nearest common
@@ -180,33 +160,6 @@ UIView* referenceViewOf(const NSLayoutConstraint& c) {
     return a && b ? nearestCommonAncestor(a, b) : nullptr;
 }
 
-// The frame a view is placed at, ignoring its transform (as constraints see it).
-CGRect untransformedFrame(const UIView& view) {
-    CGRect b = view.bounds();
-    CGPoint c = view.center();
-    CGPoint a = view.layer().anchorPoint();
-    return {{c.x - a.x * b.size.width, c.y - a.y * b.size.height}, b.size};
-}
-
-bool sizeEqual(CGFloat a, CGFloat b) {
-    return std::abs(a - b) < 1e-9;
-}
-
-// Required intrinsic sizes stay required: the bias only orders optional ones.
-double biased(UILayoutPriority p, double bias) {
-    double base = priorityOf(p);
-    if (base >= layout::strength::required) return base;
-    return std::min(base + bias, layout::strength::required - 1e-3);
-}
-double effectiveHugging(const UIView& view, UILayoutConstraintAxis axis) {
-    return biased(view.contentHuggingPriorityForAxis(axis),
-                  UIViewLayoutAccess::intrinsicPriorityBias(view));
-}
-double effectiveResistance(const UIView& view, UILayoutConstraintAxis axis) {
-    return biased(view.contentCompressionResistancePriorityForAxis(axis),
-                  UIViewLayoutAccess::intrinsicPriorityBias(view));
-}
-
 // Whether a constraint item lies in the subtree of `root` (a guide by its owning view); no item
 // counts as inside, as a constraint to a constant has none (for the fitting system only: a
 // removal asks about real items).
@@ -220,39 +173,68 @@ bool inSubtreeOf(const NSObject* object, const UIView& root) {
 
 } // namespace
 
-/// One participant: a view or a layout guide, with its four variables and the constraints the
-/// engine adds for it on its own behalf.
+struct ViewItem;
+struct GuideItem;
+
+/// One participant, with its four variables and the active constraints that name it. A view
+/// or a guide carries what the engine adds on its own behalf in its own record (below); any
+/// other object a constraint names has only this.
 struct Item {
+    enum class Role { other, view, guide };
+
+    explicit Item(Role role)
+        : role(role) {}
+    virtual ~Item() = default;
+
+    ViewItem* asView();
+    GuideItem* asGuide();
+
+    const Role role;
     std::uint64_t seq = 0; // creation order: every walk over items goes in this order
     NSObject* object = nullptr;
-    UIView* view = nullptr;
-    UILayoutGuide* guide = nullptr;
-    Vars vars;
+    LayoutVars vars;
     /// The active constraints that name this item, by activation order.
     std::map<std::uint64_t, NSLayoutConstraint*> constraints;
-    /// For a view: the guides it owns that take part; for a guide: its owner's item.
-    std::vector<Item*> guides;
-    Item* owner = nullptr;
-
-    // A view's size is never negative (its frame could not show it).
-    Constraint floor[2];
-
-    // A view placed by frame: pinned to its frame in its superview.
-    Constraint pin[4];
-    bool pinned = false;
-    UIView* pinSuperview = nullptr;
-
-    // A view placed by the engine: its intrinsic size, hugged and resisted.
-    Constraint hug[2], resist[2];
-    CGSize intrinsic{UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
-    double hugPriority[2] = {0, 0}, resistPriority[2] = {0, 0};
-    bool intrinsicDirty = true;
-
-    // A guide: its rectangle inside its owning view.
-    Constraint inset[4];
-    bool inseted = false;
-    UIEdgeInsets insets;
 };
+
+struct ViewItem final : Item {
+    explicit ViewItem(UIView& view)
+        : Item(Role::view)
+        , view(&view) {}
+
+    UIView* view;
+    ViewConstraints own;
+    bool intrinsicDirty = true;
+    /// The guides the view owns that take part.
+    std::vector<GuideItem*> guides;
+};
+
+struct GuideItem final : Item {
+    explicit GuideItem(UILayoutGuide& guide)
+        : Item(Role::guide)
+        , guide(&guide) {}
+
+    UILayoutGuide* guide;
+    ViewItem* owner = nullptr;
+    GuideInset inset;
+};
+
+inline ViewItem* Item::asView() {
+    return role == Role::view ? static_cast<ViewItem*>(this) : nullptr;
+}
+inline GuideItem* Item::asGuide() {
+    return role == Role::guide ? static_cast<GuideItem*>(this) : nullptr;
+}
+
+namespace {
+
+ViewConstraints::Placement placementOf(const UIView& view) {
+    return view.translatesAutoresizingMaskIntoConstraints()
+               ? ViewConstraints::Placement::byFrame
+               : ViewConstraints::Placement::byConstraints;
+}
+
+} // namespace
 
 struct ActiveConstraint {
     NSLayoutConstraintRef ref;
@@ -265,8 +247,7 @@ struct ActiveConstraint {
     Item* reference = nullptr;
 };
 
-struct LayoutEngine::Impl {
-    Solver solver;
+struct LayoutEngine::Impl final : LayoutSystem {
     std::unordered_map<const NSObject*, std::unique_ptr<Item>> items;
     std::map<std::uint64_t, Item*> itemOrder;
     std::unordered_map<const NSLayoutConstraint*, ActiveConstraint> active;
@@ -277,7 +258,15 @@ struct LayoutEngine::Impl {
     bool inPass = false;
     bool mayHaveBroken = false; // whether the solver may hold constraints set aside
     bool treesChanged = false;  // a superview changed since references were last checked
-    bool factBroken = false;    // a frame pin or guide inset was set aside for a conflict
+    bool factBroken = false;    // a frame pin, size floor or guide inset was set aside
+
+    // Frame pins and guide insets are facts the host set; a conflict must break a constraint,
+    // never them.
+    void factConflicted() override {
+        mayHaveBroken = true;
+        factBroken = true;
+    }
+    void factReleased() override { retryBroken(); }
 
     Item* find(const NSObject* object) const {
         auto it = items.find(object);
@@ -286,199 +275,55 @@ struct LayoutEngine::Impl {
 
     Item& ensure(NSObject* object) {
         if (Item* item = find(object)) return *item;
-        auto owned = std::make_unique<Item>();
+        std::unique_ptr<Item> owned;
+        if (auto view = dynamic_cast<UIView*>(object))
+            owned = std::make_unique<ViewItem>(*view);
+        else if (auto guide = dynamic_cast<UILayoutGuide*>(object))
+            owned = std::make_unique<GuideItem>(*guide);
+        else
+            owned = std::make_unique<Item>(Item::Role::other);
         Item& item = *owned;
         item.seq = nextItemSeq++;
         item.object = object;
-        item.view = dynamic_cast<UIView*>(object);
-        item.guide = dynamic_cast<UILayoutGuide*>(object);
         std::string base = object->className();
         item.vars = {Variable(base + ".x"), Variable(base + ".y"), Variable(base + ".w"),
                      Variable(base + ".h")};
         items.emplace(object, std::move(owned));
         itemOrder.emplace(item.seq, &item);
         // Frames are relative to the superview (or owner), so it takes part too.
-        if (item.view && item.view->superview()) ensure(item.view->superview());
-        if (item.guide && item.guide->owningView()) {
-            Item& owner = ensure(item.guide->owningView());
-            owner.guides.push_back(&item);
-            item.owner = &owner;
-        }
-        // A frame and a size of at least nothing are facts, in place before any constraint
-        // that names the view, so that a constraint contradicting them is the one set aside.
-        if (item.view) {
-            item.floor[0] = Constraint(Expression(item.vars.w), Relation::greaterOrEqual);
-            item.floor[1] = Constraint(Expression(item.vars.h), Relation::greaterOrEqual);
-            for (auto& c : item.floor)
-                noteFact(solver.addConstraint(c));
-            if (item.view->translatesAutoresizingMaskIntoConstraints()) syncPin(item);
+        if (ViewItem* view = item.asView()) {
+            UIView* superview = view->view->superview();
+            const LayoutVars* outer = superview ? &ensure(superview).vars : nullptr;
+            // A frame and a size of at least nothing are facts, in place before any constraint
+            // that names the view, so that a constraint contradicting them is the one set
+            // aside. The intrinsic size waits for the pass: the view may still be in its
+            // initialiser.
+            view->own.sync(*this, *view->view, view->vars, outer, placementOf(*view->view), false);
+        } else if (GuideItem* guide = item.asGuide()) {
+            if (UIView* owner = guide->guide->owningView()) {
+                ViewItem* ownerItem = ensure(owner).asView();
+                ownerItem->guides.push_back(guide);
+                guide->owner = ownerItem;
+            }
         }
         dirty = true;
         return item;
     }
 
-    void removeSolverConstraint(Constraint& c) {
-        if (c) solver.removeConstraint(c);
-        c = Constraint();
-    }
-
-    void unpin(Item& item) {
-        if (!item.pinned) return;
-        for (auto& c : item.pin)
-            removeSolverConstraint(c);
-        item.pinned = false;
-        item.pinSuperview = nullptr;
-        // A constraint that only conflicted with the frame may hold now.
-        retryBroken();
-    }
-
-    void dropIntrinsic(Item& item) {
-        for (int axis = 0; axis < 2; ++axis) {
-            removeSolverConstraint(item.hug[axis]);
-            removeSolverConstraint(item.resist[axis]);
-        }
-        item.intrinsic = {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
-        item.intrinsicDirty = true;
-    }
-
-    void dropInsets(Item& item) {
-        for (auto& c : item.inset)
-            removeSolverConstraint(c);
-        item.inseted = false;
-    }
-
-    // Frame pins and guide insets are facts the host set; a conflict must break a constraint,
-    // never them.
-    void noteFact(layout::Status status) {
-        if (status == layout::Status::unsatisfiable) {
-            mayHaveBroken = true;
-            factBroken = true;
-        }
-    }
-
-    // Pins a frame-placed view to its frame: x − super.x == frame.x and so on.
-    bool syncPin(Item& item) {
+    bool syncView(ViewItem& item) {
         UIView& view = *item.view;
-        UIView* superview = view.superview();
-        CGRect f = untransformedFrame(view);
-        const double constants[4] = {-layoutNumber(f.origin.x), -layoutNumber(f.origin.y),
-                                     -layoutNumber(std::max<CGFloat>(0, f.size.width)),
-                                     -layoutNumber(std::max<CGFloat>(0, f.size.height))};
-        if (item.pinned && item.pinSuperview == superview) {
-            bool changed = false;
-            for (int i = 0; i < 4; ++i) {
-                if (item.pin[i].expression().constant() != constants[i]) {
-                    noteFact(solver.setConstant(item.pin[i], constants[i]));
-                    changed = true;
-                }
-            }
-            return changed;
-        }
-        unpin(item);
-        const Vars& v = item.vars;
-        Expression x(v.x), y(v.y);
-        if (superview) {
-            const Vars& s = ensure(superview).vars;
-            x -= Expression(s.x);
-            y -= Expression(s.y);
-        }
-        item.pin[0] = Constraint(x + constants[0], Relation::equal);
-        item.pin[1] = Constraint(y + constants[1], Relation::equal);
-        item.pin[2] = Constraint(Expression(v.w) + constants[2], Relation::equal);
-        item.pin[3] = Constraint(Expression(v.h) + constants[3], Relation::equal);
-        for (auto& c : item.pin)
-            noteFact(solver.addConstraint(c));
-        item.pinned = true;
-        item.pinSuperview = superview;
-        return true;
-    }
-
-    bool setIntrinsicAxis(Item& item, int axis, CGFloat value) {
-        UIView& view = *item.view;
-        auto ax = static_cast<UILayoutConstraintAxis>(axis);
-        double hugging = effectiveHugging(view, ax);
-        double resisting = effectiveResistance(view, ax);
-        CGFloat old = axis == 0 ? item.intrinsic.width : item.intrinsic.height;
-        bool has = item.hug[axis] ? true : false;
-        if (value == UIViewNoIntrinsicMetric || !std::isfinite(value)) {
-            if (!has) return false;
-            removeSolverConstraint(item.hug[axis]);
-            removeSolverConstraint(item.resist[axis]);
-            return true;
-        }
-        value = layoutNumber(std::max<CGFloat>(0, value));
-        const Variable& size = axis == 0 ? item.vars.w : item.vars.h;
-        if (has && item.hugPriority[axis] == hugging && item.resistPriority[axis] == resisting) {
-            if (sizeEqual(old, value)) return false;
-            solver.setConstant(item.hug[axis], -value);
-            solver.setConstant(item.resist[axis], -value);
-            return true;
-        }
-        removeSolverConstraint(item.hug[axis]);
-        removeSolverConstraint(item.resist[axis]);
-        item.hug[axis] = Constraint(Expression(size) - value, Relation::lessOrEqual, hugging);
-        item.resist[axis] =
-            Constraint(Expression(size) - value, Relation::greaterOrEqual, resisting);
-        solver.addConstraint(item.hug[axis]);
-        solver.addConstraint(item.resist[axis]);
-        item.hugPriority[axis] = hugging;
-        item.resistPriority[axis] = resisting;
-        return true;
-    }
-
-    bool syncIntrinsic(Item& item) {
-        UIView& view = *item.view;
-        bool priorityMoved = false;
-        for (int axis = 0; axis < 2; ++axis) {
-            auto ax = static_cast<UILayoutConstraintAxis>(axis);
-            if (item.hug[axis] && (item.hugPriority[axis] != effectiveHugging(view, ax) ||
-                                   item.resistPriority[axis] != effectiveResistance(view, ax)))
-                priorityMoved = true;
-        }
-        if (!item.intrinsicDirty && !priorityMoved) return false;
-        item.intrinsicDirty = false;
-        // A wrapping view is asked at the width it has; the height-for-width round corrects it
-        // once the new width is solved.
-        CGSize size = view.intrinsicHeightDependsOnWidth() && item.vars.w.value() > 0
-                          ? view.intrinsicContentSizeForWidth(item.vars.w.value())
-                          : view.intrinsicContentSize();
-        bool changed = setIntrinsicAxis(item, 0, size.width);
-        changed |= setIntrinsicAxis(item, 1, size.height);
-        item.intrinsic = size;
+        const LayoutVars* outer = view.superview() ? &ensure(view.superview()).vars : nullptr;
+        ViewConstraints::Placement placement = placementOf(view);
+        bool changed = item.own.sync(*this, view, item.vars, outer, placement, item.intrinsicDirty);
+        // A view placed by frame is asked afresh once it is handed to the engine.
+        item.intrinsicDirty = placement == ViewConstraints::Placement::byFrame;
         return changed;
     }
 
-    bool syncGuide(Item& item) {
-        UIView* owner = item.guide->owningView();
-        if (!owner || item.guide->kind() == UILayoutGuide::Kind::custom) return false;
-        UIEdgeInsets insets = item.guide->kind() == UILayoutGuide::Kind::safeArea
-                                  ? owner->safeAreaInsets()
-                                  : owner->layoutMargins();
-        const double constants[4] = {-layoutNumber(insets.left), -layoutNumber(insets.top),
-                                     layoutNumber(insets.left + insets.right),
-                                     layoutNumber(insets.top + insets.bottom)};
-        if (item.inseted) {
-            if (insets == item.insets) return false;
-            for (int i = 0; i < 4; ++i)
-                noteFact(solver.setConstant(item.inset[i], constants[i]));
-            item.insets = insets;
-            return true;
-        }
-        const Vars& g = item.vars;
-        const Vars& o = ensure(owner).vars;
-        item.inset[0] =
-            Constraint(Expression(g.x) - Expression(o.x) + constants[0], Relation::equal);
-        item.inset[1] =
-            Constraint(Expression(g.y) - Expression(o.y) + constants[1], Relation::equal);
-        item.inset[2] =
-            Constraint(Expression(g.w) - Expression(o.w) + constants[2], Relation::equal);
-        item.inset[3] =
-            Constraint(Expression(g.h) - Expression(o.h) + constants[3], Relation::equal);
-        for (auto& c : item.inset)
-            noteFact(solver.addConstraint(c));
-        item.inseted = true;
-        item.insets = insets;
-        return true;
+    bool syncGuide(GuideItem& item) {
+        std::optional<UIEdgeInsets> insets = guideInsets(*item.guide);
+        if (!insets || !item.owner) return false;
+        return item.inset.sync(*this, item.vars, item.owner->vars, *insets);
     }
 
     Item* referenceItemOf(const NSLayoutConstraint& c) {
@@ -522,25 +367,10 @@ struct LayoutEngine::Impl {
         // Items made during the walk (superviews, owners) come later in the order and are
         // visited too.
         for (auto& [seq, item] : itemOrder) {
-            if (item->view) {
-                UIView& view = *item->view;
-                if (view.superview()) ensure(view.superview());
-                if (view.translatesAutoresizingMaskIntoConstraints()) {
-                    if (item->hug[0] || item->hug[1]) {
-                        dropIntrinsic(*item);
-                        changed = true;
-                    }
-                    changed |= syncPin(*item);
-                } else {
-                    if (item->pinned) {
-                        unpin(*item);
-                        changed = true;
-                    }
-                    changed |= syncIntrinsic(*item);
-                }
-            } else if (item->guide) {
-                changed |= syncGuide(*item);
-            }
+            if (ViewItem* view = item->asView())
+                changed |= syncView(*view);
+            else if (GuideItem* guide = item->asGuide())
+                changed |= syncGuide(*guide);
         }
         if (factBroken) {
             reinstateFacts();
@@ -549,9 +379,9 @@ struct LayoutEngine::Impl {
         return changed;
     }
 
-    /// A frame or inset was set aside: takes every constraint out, puts the facts back, then
-    /// the constraints in the order they were activated, so that those contradicting a fact
-    /// are the ones set aside (and reported broken).
+    /// A fact was set aside: takes every constraint out, puts the facts back, then the
+    /// constraints in the order they were activated, so that those contradicting a fact are
+    /// the ones set aside (and reported broken).
     void reinstateFacts() {
         factBroken = false;
         std::vector<ActiveConstraint*> all;
@@ -564,13 +394,10 @@ struct LayoutEngine::Impl {
         for (ActiveConstraint* record : all)
             solver.removeConstraint(record->solved);
         for (auto& [seq, item] : itemOrder) {
-            for (auto [facts, n] : {std::pair{item->floor, 2}, {item->pin, 4}, {item->inset, 4}}) {
-                for (int i = 0; i < n; ++i) {
-                    if (!facts[i] || !solver.isBroken(facts[i])) continue;
-                    solver.removeConstraint(facts[i]);
-                    solver.addConstraint(facts[i]);
-                }
-            }
+            if (ViewItem* view = item->asView())
+                view->own.reinstateBroken(*this);
+            else if (GuideItem* guide = item->asGuide())
+                guide->inset.reinstateBroken(*this);
         }
         for (ActiveConstraint* record : all)
             note(solver.addConstraint(record->solved));
@@ -579,15 +406,9 @@ struct LayoutEngine::Impl {
     /// Asks wrapping views for their height at the width they were just given.
     bool syncHeightForWidth() {
         bool changed = false;
-        for (auto& [seq, item] : itemOrder) {
-            if (!item->view || item->view->translatesAutoresizingMaskIntoConstraints()) continue;
-            if (!item->view->intrinsicHeightDependsOnWidth()) continue;
-            CGSize size = item->view->intrinsicContentSizeForWidth(item->vars.w.value());
-            if (!sizeEqual(size.height, item->intrinsic.height)) {
-                changed |= setIntrinsicAxis(*item, 1, size.height);
-                item->intrinsic.height = size.height;
-            }
-        }
+        for (auto& [seq, item] : itemOrder)
+            if (ViewItem* view = item->asView())
+                changed |= view->own.syncHeightForWidth(*this, *view->view, view->vars);
         return changed;
     }
 
@@ -603,22 +424,22 @@ struct LayoutEngine::Impl {
             return std::isfinite(v) ? std::round(v * scale) / scale : 0.0;
         };
         // One walk up per view gives both its tree and its depth.
-        std::vector<std::pair<int, Item*>> placed;
+        std::vector<std::pair<int, ViewItem*>> placed;
         for (auto& [seq, item] : itemOrder) {
-            UIView* view = item->view;
-            if (!view || view->translatesAutoresizingMaskIntoConstraints()) continue;
+            ViewItem* view = item->asView();
+            if (!view || view->view->translatesAutoresizingMaskIntoConstraints()) continue;
             int depth = 0;
-            UIView* top = view;
+            UIView* top = view->view;
             for (; top->superview(); top = top->superview())
                 ++depth;
-            if (top == root) placed.emplace_back(depth, item);
+            if (top == root) placed.emplace_back(depth, view);
         }
         // Outer views first, so that a view's layoutSubviews sees its final size.
         std::stable_sort(placed.begin(), placed.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& [depth, item] : placed) {
             UIView* view = item->view;
-            const Vars& v = item->vars;
+            const LayoutVars& v = item->vars;
             double left = snap(v.x.value()), right = snap(v.x.value() + v.w.value());
             double top = snap(v.y.value()), bottom = snap(v.y.value() + v.h.value());
             double originX = 0, originY = 0;
@@ -672,11 +493,84 @@ struct LayoutEngine::Impl {
             stack.pop_back();
             if (Item* item = find(v)) {
                 out.push_back(item);
-                out.insert(out.end(), item->guides.begin(), item->guides.end());
+                if (ViewItem* view = item->asView())
+                    out.insert(out.end(), view->guides.begin(), view->guides.end());
             }
             for (auto it = v->subviews().rbegin(); it != v->subviews().rend(); ++it)
                 stack.push_back(it->get());
         }
+    }
+
+    /// The size the view's own subtree takes, solved alone: a private system built by the
+    /// same emitters as the live one (the subtree's views, guides and constraints among them),
+    /// so the view's place in a larger tree does not leak into it and the two agree on the
+    /// rest. Only the root differs: it sits at the origin, is asked for `target` at the given
+    /// priorities, and keeps its intrinsic size even when placed by frame.
+    CGSize fittingSize(UIView& root, CGSize target, UILayoutPriority horizontal,
+                       UILayoutPriority vertical) const {
+        // Its conflicts are left to the solver: the facts go in first, so a constraint that
+        // contradicts them is the one set aside, as in the live system.
+        LayoutSystem system;
+        std::unordered_map<const NSObject*, LayoutVars> vars;
+        struct Measured {
+            UIView* view;
+            LayoutVars vars;
+            ViewConstraints own;
+        };
+        std::vector<Measured> measured;
+        for (std::vector<UIView*> stack{&root}; !stack.empty();) {
+            UIView* v = stack.back();
+            stack.pop_back();
+            bool byFrame = v != &root && v->translatesAutoresizingMaskIntoConstraints();
+            Measured& m = measured.emplace_back(Measured{v, vars[v], {}});
+            m.own.sync(system, *v, m.vars, byFrame ? &vars[v->superview()] : nullptr,
+                       byFrame ? ViewConstraints::Placement::byFrame
+                               : ViewConstraints::Placement::byConstraints,
+                       true);
+            for (auto& s : v->subviews())
+                stack.push_back(s.get());
+        }
+        // The guides of the subtree, and the constraints that name its items, by activation.
+        std::map<std::uint64_t, NSLayoutConstraint*> constraints;
+        auto collect = [&](const Item& item) {
+            for (auto& [seq, c] : item.constraints)
+                constraints.emplace(seq, c);
+        };
+        for (const Measured& m : measured) {
+            Item* item = find(m.view);
+            ViewItem* view = item ? item->asView() : nullptr;
+            if (!view) continue;
+            collect(*view);
+            for (GuideItem* guide : view->guides) {
+                if (std::optional<UIEdgeInsets> insets = guideInsets(*guide->guide))
+                    GuideInset().sync(system, vars[guide->object], m.vars, *insets);
+                collect(*guide);
+            }
+        }
+        for (auto& [seq, c] : constraints) {
+            NSObject* a = c->firstItem();
+            NSObject* b = c->secondItem();
+            if (!inSubtreeOf(a, root) || !inSubtreeOf(b, root)) continue;
+            UIView* reference = needsReference(*c) ? referenceViewOf(*c) : nullptr;
+            if (reference && !reference->isDescendantOfView(&root)) reference = nullptr;
+            system.solver.addConstraint(buildConstraint(*c, a ? &vars[a] : nullptr,
+                                                        b ? &vars[b] : nullptr,
+                                                        reference ? &vars[reference] : nullptr));
+        }
+        const LayoutVars& own = vars[&root];
+        system.solver.addConstraint(Expression(own.x) == 0.0);
+        system.solver.addConstraint(Expression(own.y) == 0.0);
+        system.solver.addConstraint(Constraint(Expression(own.w) - layoutNumber(target.width),
+                                               Relation::equal, layoutPriority(horizontal)));
+        system.solver.addConstraint(Constraint(Expression(own.h) - layoutNumber(target.height),
+                                               Relation::equal, layoutPriority(vertical)));
+        solveWithHeightForWidth(system.solver, [&] {
+            bool changed = false;
+            for (Measured& m : measured)
+                changed |= m.own.syncHeightForWidth(system, *m.view, m.vars);
+            return changed;
+        });
+        return {std::max(0.0, own.w.value()), std::max(0.0, own.h.value())};
     }
 };
 
@@ -730,7 +624,7 @@ void LayoutEngine::constantChanged(NSLayoutConstraint& constraint) {
 void LayoutEngine::priorityChanged(NSLayoutConstraint& constraint) {
     auto it = impl_->active.find(&constraint);
     if (it == impl_->active.end()) return;
-    double priority = priorityOf(constraint.priority());
+    double priority = layoutPriority(constraint.priority());
     if (impl_->solver.setPriority(it->second.solved, priority) != layout::Status::ok) {
         // Between required and optional the solver wants a fresh constraint.
         impl_->solver.removeConstraint(it->second.solved);
@@ -748,9 +642,9 @@ bool LayoutEngine::isBroken(const NSLayoutConstraint& constraint) const {
 void LayoutEngine::translatesChanged(UIView& view) {
     // A view handed to the engine takes part even before anything constrains it, so that its
     // intrinsic size applies.
-    Item& item = impl_->ensure(&view);
+    ViewItem& item = *impl_->ensure(&view).asView();
     // Let go of the frame at once, so that constraints activated right after this hold.
-    if (!view.translatesAutoresizingMaskIntoConstraints()) impl_->unpin(item);
+    if (!view.translatesAutoresizingMaskIntoConstraints()) item.own.unpin(*impl_);
     item.intrinsicDirty = true;
     impl_->dirty = true;
 }
@@ -784,12 +678,13 @@ void LayoutEngine::willRemoveFromSuperview(UIView& view) {
 
 void LayoutEngine::intrinsicSizeInvalidated(UIView& view) {
     if (Item* item = impl_->find(&view)) {
-        item->intrinsicDirty = true;
+        if (ViewItem* v = item->asView()) v->intrinsicDirty = true;
         impl_->dirty = true;
     }
 }
 
 void LayoutEngine::huggingChanged(UIView& view) {
+    // The priorities are read again with the size: a pass asks only views marked here.
     intrinsicSizeInvalidated(view);
 }
 
@@ -802,11 +697,10 @@ void LayoutEngine::itemDestroyed(NSObject* object) {
         held.push_back(d.active.at(c).ref);
     for (auto& c : held)
         c->setActive(false);
-    d.unpin(*item);
-    d.dropIntrinsic(*item);
-    d.dropInsets(*item);
-    for (auto& c : item->floor)
-        d.removeSolverConstraint(c);
+    ViewItem* view = item->asView();
+    GuideItem* guide = item->asGuide();
+    if (view) view->own.remove(d);
+    if (guide) guide->inset.remove(d);
     // Constraints that measured positions in this item's frame let go of it now and look for
     // their ancestor again at the next pass.
     for (auto& [seq, c] : d.referenced) {
@@ -817,17 +711,19 @@ void LayoutEngine::itemDestroyed(NSObject* object) {
         }
     }
     d.treesChanged = true;
-    // Items pinned or inset against this one re-pin at the next sync.
-    for (auto& [seq, other] : d.itemOrder) {
-        if (other->pinSuperview == object) d.unpin(*other);
-        if (other->owner == item) {
-            d.dropInsets(*other);
-            other->owner = nullptr;
+    // Views pinned in this one and guides inset from it are placed again at the next sync.
+    for (auto it = d.itemOrder.begin(); view && it != d.itemOrder.end(); ++it) {
+        Item* other = it->second;
+        if (ViewItem* pinned = other->asView(); pinned && pinned->own.isPinnedIn(view->vars))
+            pinned->own.unpin(d);
+        if (GuideItem* owned = other->asGuide(); owned && owned->owner == view) {
+            owned->inset.remove(d);
+            owned->owner = nullptr;
         }
     }
-    if (item->owner) {
-        auto& siblings = item->owner->guides;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), item), siblings.end());
+    if (guide && guide->owner) {
+        auto& siblings = guide->owner->guides;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), guide), siblings.end());
     }
     d.itemOrder.erase(item->seq);
     d.items.erase(object);
@@ -850,9 +746,7 @@ void LayoutEngine::layoutTree(UIView& view) {
         if (!d.dirty && !UIViewLayoutAccess::treeNeedsLayout(*root)) break;
         if (d.dirty) {
             d.dirty = false;
-            d.solver.updateVariables();
-            for (int pass = 0; pass < 3 && d.syncHeightForWidth(); ++pass)
-                d.solver.updateVariables();
+            solveWithHeightForWidth(d.solver, [&d] { return d.syncHeightForWidth(); });
             d.applyFrames(root);
         }
         UIViewLayoutAccess::layoutTree(*root);
@@ -862,119 +756,19 @@ void LayoutEngine::layoutTree(UIView& view) {
 
 CGSize LayoutEngine::fittingSize(UIView& view, CGSize target, UILayoutPriority horizontal,
                                  UILayoutPriority vertical) {
-    auto& d = *impl_;
-    // A private system of the view's own subtree, so the view's place in a larger tree does
-    // not leak into its fitting size.
-    Solver solver;
-    std::unordered_map<const NSObject*, Vars> vars;
-    auto varsOf = [&](const NSObject* object) -> Vars& { return vars[object]; };
-    std::vector<UIView*> subtree;
-    for (std::vector<UIView*> stack{&view}; !stack.empty();) {
-        UIView* v = stack.back();
-        stack.pop_back();
-        subtree.push_back(v);
-        for (auto& s : v->subviews())
-            stack.push_back(s.get());
-    }
-    // A guide is its owner's bounds less the margins; the safe area is empty in isolation.
-    auto tieGuide = [&](NSObject* object) {
-        auto guide = dynamic_cast<UILayoutGuide*>(object);
-        // A custom guide (a stack's spacer) is placed by its constraints alone.
-        if (!guide || vars.count(guide) || !guide->owningView() ||
-            guide->kind() == UILayoutGuide::Kind::custom)
-            return;
-        Vars& g = varsOf(guide);
-        Vars& o = varsOf(guide->owningView());
-        UIEdgeInsets in = guide->kind() == UILayoutGuide::Kind::margins
-                              ? guide->owningView()->layoutMargins()
-                              : UIEdgeInsetsZero;
-        solver.addConstraint(Expression(g.x) - Expression(o.x) == in.left);
-        solver.addConstraint(Expression(g.y) - Expression(o.y) == in.top);
-        solver.addConstraint(Expression(g.w) - Expression(o.w) == -(in.left + in.right));
-        solver.addConstraint(Expression(g.h) - Expression(o.h) == -(in.top + in.bottom));
-    };
-    std::unordered_set<const NSLayoutConstraint*> seen;
-    auto addConstraintsOf = [&](const NSObject* object) {
-        Item* item = d.find(object);
-        if (!item) return;
-        for (auto& [seq, c] : item->constraints) {
-            if (!seen.insert(c).second) continue;
-            NSObject* a = c->firstItem();
-            NSObject* b = c->secondItem();
-            if (!inSubtreeOf(a, view) || !inSubtreeOf(b, view)) continue;
-            tieGuide(a);
-            tieGuide(b);
-            UIView* reference = needsReference(*c) ? referenceViewOf(*c) : nullptr;
-            if (reference && !reference->isDescendantOfView(&view)) reference = nullptr;
-            solver.addConstraint(buildConstraint(*c, a ? &varsOf(a) : nullptr,
-                                                 b ? &varsOf(b) : nullptr,
-                                                 reference ? &varsOf(reference) : nullptr));
-        }
-    };
-    // Wrapping views get their height asked again at the width they are given.
-    struct Wrapping {
-        UIView* view;
-        Constraint hug, resist;
-    };
-    std::vector<Wrapping> wrapping;
-    for (UIView* v : subtree) {
-        Vars& own = varsOf(v);
-        if (v != &view && v->translatesAutoresizingMaskIntoConstraints()) {
-            CGRect f = untransformedFrame(*v);
-            Vars& s = varsOf(v->superview());
-            solver.addConstraint(Expression(own.x) - Expression(s.x) == f.origin.x);
-            solver.addConstraint(Expression(own.y) - Expression(s.y) == f.origin.y);
-            solver.addConstraint(Expression(own.w) == f.size.width);
-            solver.addConstraint(Expression(own.h) == f.size.height);
-        } else {
-            CGSize size = v->intrinsicContentSize();
-            for (int axis = 0; axis < 2; ++axis) {
-                CGFloat value = axis == 0 ? size.width : size.height;
-                if (value == UIViewNoIntrinsicMetric || !std::isfinite(value)) continue;
-                auto ax = static_cast<UILayoutConstraintAxis>(axis);
-                Expression e(axis == 0 ? own.w : own.h);
-                Constraint hug(e - value, Relation::lessOrEqual, effectiveHugging(*v, ax));
-                Constraint resist(e - value, Relation::greaterOrEqual, effectiveResistance(*v, ax));
-                solver.addConstraint(hug);
-                solver.addConstraint(resist);
-                if (axis == 1 && v->intrinsicHeightDependsOnWidth())
-                    wrapping.push_back({v, hug, resist});
-            }
-        }
-        addConstraintsOf(v);
-        if (Item* item = d.find(v))
-            for (Item* guide : item->guides)
-                addConstraintsOf(guide->object);
-    }
-    Vars& root = varsOf(&view);
-    solver.addConstraint(Expression(root.x) == 0.0);
-    solver.addConstraint(Expression(root.y) == 0.0);
-    solver.addConstraint(Constraint(Expression(root.w) - layoutNumber(target.width),
-                                    Relation::equal, priorityOf(horizontal)));
-    solver.addConstraint(Constraint(Expression(root.h) - layoutNumber(target.height),
-                                    Relation::equal, priorityOf(vertical)));
-    solver.updateVariables();
-    if (!wrapping.empty()) {
-        for (auto& w : wrapping) {
-            CGFloat height = w.view->intrinsicContentSizeForWidth(varsOf(w.view).w.value()).height;
-            solver.setConstant(w.hug, -height);
-            solver.setConstant(w.resist, -height);
-        }
-        solver.updateVariables();
-    }
-    return {std::max(0.0, root.w.value()), std::max(0.0, root.h.value())};
+    return impl_->fittingSize(view, target, horizontal, vertical);
 }
 
 CGRect LayoutEngine::guideFrame(const UILayoutGuide& guide) const {
     Item* item = impl_->find(&guide);
     UIView* owner = guide.owningView();
-    if (!item || !owner) {
+    if (!item) {
         if (!owner) return CGRectZero;
+        // Not placed by the engine yet: where its insets put it (a custom guide: its owner's
+        // bounds).
         CGRect b = owner->bounds();
-        UIEdgeInsets in = guide.kind() == UILayoutGuide::Kind::safeArea  ? owner->safeAreaInsets()
-                          : guide.kind() == UILayoutGuide::Kind::margins ? owner->layoutMargins()
-                                                                         : UIEdgeInsetsZero;
-        return UIEdgeInsetsInsetRect({CGPointZero, b.size}, in);
+        return UIEdgeInsetsInsetRect({CGPointZero, b.size},
+                                     guideInsets(guide).value_or(UIEdgeInsetsZero));
     }
     Item* o = impl_->find(owner);
     double ox = o ? o->vars.x.value() : 0, oy = o ? o->vars.y.value() : 0;

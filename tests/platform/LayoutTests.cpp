@@ -281,6 +281,53 @@ TEST(Layout, FittingSizeOfASubtree) {
     EXPECT_EQ(box->systemLayoutSizeFittingSize(UILayoutFittingCompressedSize), CGSizeMake(120, 74));
 }
 
+// A view sized by its content measures what the live layout makes of it, guides included.
+TEST(Layout, FittingSizeAgreesWithTheLiveLayout) {
+    struct Case {
+        const char* name;
+        CGSize intrinsic;
+        bool safeArea; // else the margins guide
+        UIEdgeInsets margins;
+        CGSize expected;
+    };
+    const UIEdgeInsets margins = UIEdgeInsetsMake(4, 6, 8, 10);
+    const Case cases[] = {
+        // At the top of the window the view's own safe area starts 47 down.
+        {"safe area", {100, 30}, true, margins, {100, 77}},
+        {"margins", {100, 30}, false, margins, {116, 42}},
+        {"margins not finite", {100, 30}, false, UIEdgeInsetsMake(NAN, 4, INFINITY, 4), {108, 30}},
+        {"a negative intrinsic size",
+         {-20, -10},
+         false,
+         UIEdgeInsetsMake(16, 16, 16, 16),
+         {32, 32}},
+    };
+    for (const Case& c : cases) {
+        auto window = UIWindow::makeOnMainScreen();
+        auto box = constrained();
+        window->addSubview(box);
+        box->leadingAnchor().constraintEqualToAnchor(window->leadingAnchor())->setActive(true);
+        box->topAnchor().constraintEqualToAnchor(window->topAnchor())->setActive(true);
+        box->setLayoutMargins(c.margins);
+        auto content = SizedView::make(c.intrinsic.width, c.intrinsic.height);
+        box->addSubview(content);
+        UILayoutGuide& guide = c.safeArea ? box->safeAreaLayoutGuide() : box->layoutMarginsGuide();
+        using A = NSLayoutAttribute;
+        for (A edge : {A::leading, A::trailing, A::top, A::bottom}) {
+            // The safe area's bottom follows the view's own: the view goes to it instead.
+            NSObject* to = c.safeArea && edge == A::bottom ? static_cast<NSObject*>(box.get())
+                                                           : static_cast<NSObject*>(&guide);
+            NSLayoutConstraint::constraintWithItem(content.get(), edge, NSLayoutRelation::equal, to,
+                                                   edge, 1, 0)
+                ->setActive(true);
+        }
+        window->layoutIfNeeded();
+        EXPECT_EQ(box->frame().size, c.expected) << c.name;
+        EXPECT_EQ(box->systemLayoutSizeFittingSize(UILayoutFittingCompressedSize), c.expected)
+            << c.name;
+    }
+}
+
 // Stack views.
 
 namespace {
