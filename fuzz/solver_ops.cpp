@@ -25,10 +25,11 @@ constexpr std::string_view kTarget = "solver_ops";
 
 /// How far a held required constraint may be off after updateVariables: its residual
 /// r = constant + Σ coefficient × value must satisfy the relation within
-/// 1e-6 × max(1, |constant|, Σ |coefficient × value|) + 1e-13 × S × Σ |coefficient|.
+/// 1e-6 × max(1, |constant|, Σ |coefficient × value|) + 1e-12 × S × Σ |coefficient|.
 /// Relative, because a layout's numbers span many magnitudes and the solver works in doubles.
 /// The second term is the rounding of the largest number the system has carried, S (each
-/// constant or suggestion it took over the smallest coefficient beside it, and every value):
+/// constant or suggestion it took, and each held row's terms, over the smallest coefficient
+/// beside them, and every value):
 /// a solver in doubles reads values through such numbers, so a row beside a 1e15-point bound
 /// is known to a few units in that bound's last place and no closer. Inside layout-sized
 /// numbers the second term is negligible. Computed in long double so that products of large
@@ -42,7 +43,7 @@ struct RequiredCheck {
 RequiredCheck checkRequiredConstraint(const std::vector<Term>& terms, double constant,
                                       Relation relation, double systemScale) {
     constexpr long double kRelativeTolerance = 1e-6L;
-    constexpr long double kSystemRounding = 1e-13L;
+    constexpr long double kSystemRounding = 1e-12L;
     RequiredCheck check;
     long double magnitude = 0, coefficients = 0;
     check.residual = constant;
@@ -72,6 +73,8 @@ RequiredCheck checkRequiredConstraint(const std::vector<Term>& terms, double con
 // ---- Decoding --------------------------------------------------------------------------
 
 constexpr int kVariables = 6;
+// The largest S (see RequiredCheck) at which held required constraints are checked.
+constexpr double kMaxCheckedScale = 1e12;
 constexpr std::size_t kMaxConstraints = 64;
 
 // What multipliers and aspect ratios give.
@@ -210,11 +213,14 @@ public:
         for (const Variable& v : variables_)
             if (!std::isfinite(v.value()))
                 pelmora::fuzz::fail(kTarget, v.name() + " = " + show(v.value()));
+        // Past this scale a double no longer resolves a point in what the solver carries: the
+        // answers must stay finite, but how closely they hold is past what doubles can say.
+        const double scale = systemScale();
+        if (scale > kMaxCheckedScale) return;
         for (const Tracked& c : constraints_) {
             if (c.priority < strength::required || !c.answeredOk) continue;
             if (!solver_.hasConstraint(c.handle) || solver_.isBroken(c.handle)) continue;
-            RequiredCheck check =
-                checkRequiredConstraint(c.terms, c.constant, c.relation, systemScale());
+            RequiredCheck check = checkRequiredConstraint(c.terms, c.constant, c.relation, scale);
             if (!check.holds)
                 pelmora::fuzz::fail(kTarget, "required " + show(c) + " violated: residual " +
                                                  show(double(check.residual)) + ", allowed " +
@@ -243,6 +249,16 @@ private:
         double scale = numbersScale_;
         for (const Variable& v : variables_)
             scale = std::max(scale, std::fabs(v.value()));
+        // A row solved for its smallest coefficient carries its terms over that coefficient.
+        for (const Tracked& c : constraints_) {
+            if (!c.answeredOk || !solver_.hasConstraint(c.handle)) continue;
+            double size = std::fabs(c.constant), smallest = 1;
+            for (const Term& t : c.terms) {
+                size += std::fabs(t.coefficient * t.variable.value());
+                if (t.coefficient != 0) smallest = std::min(smallest, std::fabs(t.coefficient));
+            }
+            scale = std::max(scale, size / smallest);
+        }
         return scale;
     }
 

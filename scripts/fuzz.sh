@@ -4,6 +4,7 @@
 #   scripts/fuzz.sh                      every target for 60 s
 #   scripts/fuzz.sh 300 solver_ops       one target for 5 minutes
 # Targets run side by side, as many at a time as there are cores (PELMORA_FUZZ_JOBS to change).
+# PELMORA_FUZZ_SEED=N fixes libFuzzer's seed, so that a run can be repeated.
 # PELMORA_FUZZ_FORK=N runs each target in libFuzzer's fork mode with N workers, going on past
 # crashes (for long local runs; every crash still lands in the artifacts).
 # Each run fuzzes a scratch copy of fuzz/corpus/<target>/ and of the regressions that pass (so
@@ -88,6 +89,11 @@ run_target() {
               -artifact_prefix="$artifacts/")
   if [ -n "${PELMORA_FUZZ_FORK:-}" ]; then
     args+=(-fork="$PELMORA_FUZZ_FORK" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  fi
+  # A fixed seed makes a run repeatable: a slower machine explores a prefix of what a faster
+  # one did with the same seed (CI uses one; long local runs leave it unset).
+  if [ -n "${PELMORA_FUZZ_SEED:-}" ]; then
+    args+=(-seed="$PELMORA_FUZZ_SEED")
   fi
   # Regressions seed the run too, except those still failing: libFuzzer would stop at them,
   # and ctest's fuzz_replay.<target> reports them already.
