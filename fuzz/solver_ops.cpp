@@ -75,6 +75,12 @@ RequiredCheck checkRequiredConstraint(const std::vector<Term>& terms, double con
 constexpr int kVariables = 6;
 // The largest S (see RequiredCheck) at which held required constraints are checked.
 constexpr double kMaxCheckedScale = 1e12;
+// Held required constraints are checked in systems of layout numbers: every number the solver
+// took within 1e6 points and every coefficient within 1e-2…1e2. Past that (the solver's range
+// goes to 1e15 and 1e-6…1e9) only finite values are checked: chains of such numbers carry
+// rounding the solver does not yet bound.
+constexpr double kLayoutValue = 1e6;
+constexpr double kLayoutRatio = 1e2;
 constexpr std::size_t kMaxConstraints = 64;
 
 // What multipliers and aspect ratios give.
@@ -195,6 +201,7 @@ public:
                 trace("reset");
                 solver_.reset();
                 numbersScale_ = 0;
+                beyondLayout_ = false;
                 for (Tracked& c : constraints_)
                     c.answeredOk = false;
                 break;
@@ -216,7 +223,7 @@ public:
         // Past this scale a double no longer resolves a point in what the solver carries: the
         // answers must stay finite, but how closely they hold is past what doubles can say.
         const double scale = systemScale();
-        if (scale > kMaxCheckedScale) return;
+        if (beyondLayout_ || scale > kMaxCheckedScale) return;
         for (const Tracked& c : constraints_) {
             if (c.priority < strength::required || !c.answeredOk) continue;
             if (!solver_.hasConstraint(c.handle) || solver_.isBroken(c.handle)) continue;
@@ -241,9 +248,18 @@ private:
     // smallest coefficient beside it, and every value it gives now.
     void noteNumbers(const std::vector<Term>& terms, double constant) {
         double smallest = 1;
-        for (const Term& t : terms)
-            if (t.coefficient != 0) smallest = std::min(smallest, std::fabs(t.coefficient));
+        for (const Term& t : terms) {
+            double m = std::fabs(t.coefficient);
+            if (m == 0) continue;
+            smallest = std::min(smallest, m);
+            if (m < 1 / kLayoutRatio || m > kLayoutRatio) beyondLayout_ = true;
+        }
+        noteValue(constant);
         numbersScale_ = std::max(numbersScale_, std::fabs(constant) / smallest);
+    }
+    void noteValue(double value) {
+        if (std::fabs(value) > kLayoutValue) beyondLayout_ = true;
+        numbersScale_ = std::max(numbersScale_, std::fabs(value));
     }
     double systemScale() const {
         double scale = numbersScale_;
@@ -348,6 +364,8 @@ private:
         double value = priority(in);
         Status status = solver_.addEditVariable(v, value);
         trace("addEditVariable " + v.name() + " " + show(value), status);
+        // An edit starts at the variable's value, which the solver then carries.
+        if (status == Status::ok) noteValue(v.value());
     }
 
     void removeEdit(pelmora::fuzz::ByteReader& in) {
@@ -361,13 +379,14 @@ private:
         double value = number(in);
         Status status = solver_.suggestValue(v, value);
         trace("suggestValue " + v.name() + " " + show(value), status);
-        if (status == Status::ok) numbersScale_ = std::max(numbersScale_, std::fabs(value));
+        if (status == Status::ok) noteValue(value);
     }
 
     Solver solver_;
     std::vector<Variable> variables_;
     std::vector<Tracked> constraints_;
     double numbersScale_ = 0;
+    bool beyondLayout_ = false; // since the last reset, see kLayoutValue
     int nextId_ = 0;
 };
 

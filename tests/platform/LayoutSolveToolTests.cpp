@@ -120,10 +120,10 @@ TEST(LayoutText, BadInputNamesTheLineAndStops) {
         {"var x\nx == 1e308 + 1e308\n", 2, "a coefficient or constant is not a finite number"},
         {"var x y\n1e308*x + 1e308*y == 1e308\n", 2,
          "a coefficient or constant is outside the solver's range (constants up to 1e15, "
-         "coefficients 1e-9 to 1e9)"},
+         "coefficients 1e-6 to 1e9)"},
         {"var x\nx == 2e15\n", 2,
          "a coefficient or constant is outside the solver's range (constants up to 1e15, "
-         "coefficients 1e-9 to 1e9)"},
+         "coefficients 1e-6 to 1e9)"},
         {"var x\nedit x\nsuggest x 1e308\n", 3,
          "the suggested value is outside the solver's range (up to 1e15)"},
     };

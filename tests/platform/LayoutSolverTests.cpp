@@ -211,15 +211,15 @@ TEST(LayoutSolver, NumbersOutsideTheRangeAreRefusedAndChangeNothing) {
     EXPECT_EQ(solver.addConstraint(maxCoefficient * x + maxCoefficient * y == maxCoefficient),
               Status::ok);
 
-    // A small coefficient of its own counts (it used to be dropped below 1e-8); smaller than
-    // the range is refused, and one that only cancelling left is none.
+    // A small coefficient of its own counts; smaller than the range is refused, and one that
+    // only cancelling left is none.
     Variable a("a"), b("b"), c("c");
     EXPECT_EQ(solver.addConstraint(a == 1e6), Status::ok);
     EXPECT_EQ(solver.addConstraint(Expression(b) + Solver::kMinCoefficient * a == 0), Status::ok);
     EXPECT_EQ(solver.addConstraint(Expression(c) + 1e-12 * a == 0), Status::outOfRange);
     EXPECT_EQ(solver.addConstraint(Expression(c) + 0.1 * a + 0.2 * a - 0.3 * a == 7), Status::ok);
     solver.updateVariables();
-    EXPECT_DOUBLE_EQ(b.value(), -1e-3);
+    EXPECT_DOUBLE_EQ(b.value(), -Solver::kMinCoefficient * 1e6);
     EXPECT_EQ(c.value(), 7);
 }
 

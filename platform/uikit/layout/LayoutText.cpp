@@ -358,7 +358,7 @@ struct Script {
             throw Failure{"a coefficient or constant is not a finite number"};
         if (status == Status::outOfRange)
             throw Failure{"a coefficient or constant is outside the solver's range (constants "
-                          "up to 1e15, coefficients 1e-9 to 1e9)"};
+                          "up to 1e15, coefficients 1e-6 to 1e9)"};
         if (status == Status::unsatisfiable)
             result.warnings.emplace_back(line,
                                          "required constraint cannot be satisfied; it is broken");

@@ -62,9 +62,6 @@ constexpr double kFeasibility = 1e-9;
 // After solving, each required constraint must hold to this fraction of the size of its
 // terms; past it, the tableau is rebuilt (see Impl::rebuild).
 constexpr double kVerify = 1e-7;
-// Relative to the largest coefficient of a new row, an external's coefficient below this is
-// dust of products (see Impl::install).
-constexpr double kTinySubject = 1e-9;
 // Tableaux whose coefficients stay within this ratio of 1 round too little to need the check.
 constexpr double kWideRatio = 1e3;
 
@@ -101,7 +98,7 @@ const char* describe(Status status) {
     case Status::invalidValue:
         return "value is not finite";
     case Status::outOfRange:
-        return "value outside the solver's range (constants up to 1e15, coefficients 1e-9 to "
+        return "value outside the solver's range (constants up to 1e15, coefficients 1e-6 to "
                "1e9)";
     case Status::nullConstraint:
         return "empty constraint handle";
@@ -1023,19 +1020,7 @@ struct Solver::Impl {
             return Status::ok;
         }
         expand(lin);
-        // An external left with a coefficient a billionth of the row's largest is what
-        // products of small coefficients leave (1e-9 · 0.01): solving the row for it would
-        // divide the row by it and carry 1e13-point values. It counts as absent here.
-        double largest = 0;
-        for (const auto& [sym, c] : lin.terms)
-            largest = std::max(largest, std::fabs(c));
-        lin.terms.erase(std::remove_if(lin.terms.begin(), lin.terms.end(),
-                                       [&](const auto& t) {
-                                           return syms[t.first].kind == Kind::external &&
-                                                  std::fabs(t.second) < kTinySubject * largest;
-                                       }),
-                        lin.terms.end());
-        // Once expanded, any other external left must become the subject, however small its
+        // Once expanded, any external left must become the subject, however small its
         // coefficient: a restricted row may hold no external (it would be read as zero there
         // while its definition says otherwise), so this is the only row it can go in.
         if (Sym subject = externalSubject(lin, false, 0); subject != kNone) {

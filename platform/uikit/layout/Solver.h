@@ -49,7 +49,7 @@ const char* describe(Status status);
 ///
 /// Range. Constants and suggested values are layout numbers: up to kMaxValue (1e15) in
 /// magnitude, where a double still holds an eighth of a point. Coefficients are 0 or between
-/// kMinCoefficient (1e-9) and kMaxCoefficient (1e9) in magnitude. Anything else is refused
+/// kMinCoefficient (1e-6) and kMaxCoefficient (1e9) in magnitude. Anything else is refused
 /// with Status::outOfRange and leaves the solver as it was. (A variable named twice whose
 /// coefficients cancel, 0.1·x + 0.2·x − 0.3·x, counts as absent.)
 ///
@@ -65,7 +65,7 @@ class Solver {
 public:
     static constexpr double kMaxValue = 1e15;
     static constexpr double kMaxCoefficient = 1e9;
-    static constexpr double kMinCoefficient = 1e-9;
+    static constexpr double kMinCoefficient = 1e-6;
 
     Solver();
     ~Solver();
