@@ -597,56 +597,58 @@ struct Solver::Impl {
         }
     }
 
+    // Calls f(r, a) for each row r that bounds e as it enters: restricted, not a dummy's, and
+    // with a coefficient a on e that is a usable pivot.
+    template <class F> void leavingCandidates(Sym e, F f) const {
+        for (std::uint32_t r : syms[e].column) {
+            const Row& row = rows[r];
+            if (!isRestricted(row.basic) || syms[row.basic].kind == Kind::dummy) continue;
+            double a = coefficient(r, e);
+            if (a <= -kPivot) f(r, a);
+        }
+    }
+
     // The leaving row for e by Harris's two passes: the longest step that overshoots no row
     // by more than a hair, then, of the rows that bound e within it, the largest pivot. The
     // plain minimum ratio may sit on a pivot of 1e-5 next to entries of 1e6, and dividing by
     // it spreads rounding through every row.
-    std::uint32_t harrisRow(Sym e) {
+    std::uint32_t harrisRow(Sym e) const {
         double step = std::numeric_limits<double>::infinity();
-        for (std::uint32_t r : syms[e].column) {
-            const Row& row = rows[r];
-            if (!isRestricted(row.basic) || syms[row.basic].kind == Kind::dummy) continue;
-            double a = coefficient(r, e);
-            if (a > -kPivot) continue;
-            step = std::min(step, (std::max(0.0, row.constant) + kFeasibility) / -a);
-        }
+        leavingCandidates(e, [&](std::uint32_t r, double a) {
+            step = std::min(step, (std::max(0.0, rows[r].constant) + kFeasibility) / -a);
+        });
         std::uint32_t best = kNone;
         double bestSize = 0;
         Sym bestBasic = kNone;
-        for (std::uint32_t r : syms[e].column) {
-            const Row& row = rows[r];
-            if (!isRestricted(row.basic) || syms[row.basic].kind == Kind::dummy) continue;
-            double a = coefficient(r, e);
-            if (a > -kPivot || std::max(0.0, row.constant) / -a > step) continue;
-            if (best == kNone || -a > bestSize || (-a == bestSize && row.basic < bestBasic)) {
+        leavingCandidates(e, [&](std::uint32_t r, double a) {
+            Sym basic = rows[r].basic;
+            if (std::max(0.0, rows[r].constant) / -a > step) return;
+            if (best == kNone || -a > bestSize || (-a == bestSize && basic < bestBasic)) {
                 best = r;
                 bestSize = -a;
-                bestBasic = row.basic;
+                bestBasic = basic;
             }
-        }
+        });
         return best;
     }
 
     // The minimum ratio with Bland's ties: slower to converge and less careful of rounding,
     // but it cannot cycle, so it takes over when Harris's rule runs long.
-    std::uint32_t blandRow(Sym e) {
+    std::uint32_t blandRow(Sym e) const {
         std::uint32_t best = kNone;
         double bestRatio = 0, bestSize = 0;
         Sym bestBasic = kNone;
-        for (std::uint32_t r : syms[e].column) {
-            const Row& row = rows[r];
-            if (!isRestricted(row.basic) || syms[row.basic].kind == Kind::dummy) continue;
-            double a = coefficient(r, e);
-            if (a > -kPivot) continue;
-            double ratio = std::max(0.0, -row.constant / a);
+        leavingCandidates(e, [&](std::uint32_t r, double a) {
+            Sym basic = rows[r].basic;
+            double ratio = std::max(0.0, -rows[r].constant / a);
             if (best == kNone || ratio < bestRatio - kTie ||
-                (ratio <= bestRatio + kTie && preferPivot(-a, row.basic, bestSize, bestBasic))) {
+                (ratio <= bestRatio + kTie && preferPivot(-a, basic, bestSize, bestBasic))) {
                 best = r;
                 bestRatio = ratio;
-                bestBasic = row.basic;
+                bestBasic = basic;
                 bestSize = -a;
             }
-        }
+        });
         return best;
     }
 
@@ -1353,10 +1355,9 @@ struct Solver::Impl {
 
     // ok, invalidValue or outOfRange for the numbers of a constraint.
     static Status check(const Expression& e) {
-        if (!std::isfinite(e.constant())) return Status::invalidValue;
         for (const Term& t : e.terms())
             if (!std::isfinite(t.coefficient)) return Status::invalidValue;
-        if (std::fabs(e.constant()) > kMaxValue) return Status::outOfRange;
+        if (Status status = check(e.constant()); status != Status::ok) return status;
         for (const Term& t : e.terms()) {
             double m = std::fabs(t.coefficient);
             if (m > kMaxCoefficient || (m != 0 && m < kMinCoefficient)) return Status::outOfRange;
