@@ -25,15 +25,13 @@ constexpr std::string_view kTarget = "solver_ops";
 
 /// How far a held required constraint may be off after updateVariables: its residual
 /// r = constant + Σ coefficient × value must satisfy the relation within
-/// 1e-6 × max(1, |constant|, Σ |coefficient × value|) + 1e-12 × S × Σ |coefficient|.
-/// Relative, because a layout's numbers span many magnitudes and the solver works in doubles.
-/// The second term is the rounding of the largest number the system has carried, S (each
-/// constant or suggestion it took, and each held row's terms, over the smallest coefficient
-/// beside them, and every value):
-/// a solver in doubles reads values through such numbers, so a row beside a 1e15-point bound
-/// is known to a few units in that bound's last place and no closer. Inside layout-sized
-/// numbers the second term is negligible. Computed in long double so that products of large
-/// coefficients and values neither overflow nor round the check away.
+/// 1e-6 × max(1, |constant|, Σ |coefficient × value|) + 1e-9 × Σ |coefficient|.
+/// Relative, because a layout's numbers span many magnitudes and the solver works in doubles;
+/// 1e-9 is the solver's feasibility tolerance, which each value may be off by and a row's
+/// coefficients multiply. The solver checks itself to a tenth of the first term and reports
+/// what it cannot hold as broken, so this holds across its whole range. Computed in long
+/// double so that products of large coefficients and values neither overflow nor round the
+/// check away.
 struct RequiredCheck {
     long double residual = 0;
     long double allowed = 0;
@@ -41,9 +39,9 @@ struct RequiredCheck {
 };
 
 RequiredCheck checkRequiredConstraint(const std::vector<Term>& terms, double constant,
-                                      Relation relation, double systemScale) {
+                                      Relation relation) {
     constexpr long double kRelativeTolerance = 1e-6L;
-    constexpr long double kSystemRounding = 1e-12L;
+    constexpr long double kFeasibility = 1e-9L;
     RequiredCheck check;
     long double magnitude = 0, coefficients = 0;
     check.residual = constant;
@@ -55,7 +53,7 @@ RequiredCheck checkRequiredConstraint(const std::vector<Term>& terms, double con
     }
     check.allowed = kRelativeTolerance *
                         std::max({1.0L, std::fabs(static_cast<long double>(constant)), magnitude}) +
-                    kSystemRounding * systemScale * coefficients;
+                    kFeasibility * coefficients;
     switch (relation) {
     case Relation::equal:
         check.holds = std::fabs(check.residual) <= check.allowed;
@@ -73,14 +71,6 @@ RequiredCheck checkRequiredConstraint(const std::vector<Term>& terms, double con
 // ---- Decoding --------------------------------------------------------------------------
 
 constexpr int kVariables = 6;
-// The largest S (see RequiredCheck) at which held required constraints are checked.
-constexpr double kMaxCheckedScale = 1e12;
-// Held required constraints are checked in systems of layout numbers: every number the solver
-// took within 1e6 points and every coefficient within 1e-2…1e2. Past that (the solver's range
-// goes to 1e15 and 1e-6…1e9) only finite values are checked: chains of such numbers carry
-// rounding the solver does not yet bound.
-constexpr double kLayoutValue = 1e6;
-constexpr double kLayoutRatio = 1e2;
 constexpr std::size_t kMaxConstraints = 64;
 
 // What multipliers and aspect ratios give.
@@ -200,8 +190,6 @@ public:
             if (in.byte() % 8 == 0) {
                 trace("reset");
                 solver_.reset();
-                numbersScale_ = 0;
-                beyondLayout_ = false;
                 for (Tracked& c : constraints_)
                     c.answeredOk = false;
                 break;
@@ -220,14 +208,10 @@ public:
         for (const Variable& v : variables_)
             if (!std::isfinite(v.value()))
                 pelmora::fuzz::fail(kTarget, v.name() + " = " + show(v.value()));
-        // Past this scale a double no longer resolves a point in what the solver carries: the
-        // answers must stay finite, but how closely they hold is past what doubles can say.
-        const double scale = systemScale();
-        if (beyondLayout_ || scale > kMaxCheckedScale) return;
         for (const Tracked& c : constraints_) {
             if (c.priority < strength::required || !c.answeredOk) continue;
             if (!solver_.hasConstraint(c.handle) || solver_.isBroken(c.handle)) continue;
-            RequiredCheck check = checkRequiredConstraint(c.terms, c.constant, c.relation, scale);
+            RequiredCheck check = checkRequiredConstraint(c.terms, c.constant, c.relation);
             if (!check.holds)
                 pelmora::fuzz::fail(kTarget, "required " + show(c) + " violated: residual " +
                                                  show(double(check.residual)) + ", allowed " +
@@ -242,40 +226,6 @@ private:
     void trace(const std::string& what, Status status) {
         if (pelmora::fuzz::tracing())
             std::fprintf(stderr, "  %s -> %s\n", what.c_str(), describe(status));
-    }
-
-    // S of the invariant: every number the solver took since its last reset, over the
-    // smallest coefficient beside it, and every value it gives now.
-    void noteNumbers(const std::vector<Term>& terms, double constant) {
-        double smallest = 1;
-        for (const Term& t : terms) {
-            double m = std::fabs(t.coefficient);
-            if (m == 0) continue;
-            smallest = std::min(smallest, m);
-            if (m < 1 / kLayoutRatio || m > kLayoutRatio) beyondLayout_ = true;
-        }
-        noteValue(constant);
-        numbersScale_ = std::max(numbersScale_, std::fabs(constant) / smallest);
-    }
-    void noteValue(double value) {
-        if (std::fabs(value) > kLayoutValue) beyondLayout_ = true;
-        numbersScale_ = std::max(numbersScale_, std::fabs(value));
-    }
-    double systemScale() const {
-        double scale = numbersScale_;
-        for (const Variable& v : variables_)
-            scale = std::max(scale, std::fabs(v.value()));
-        // A row solved for its smallest coefficient carries its terms over that coefficient.
-        for (const Tracked& c : constraints_) {
-            if (!c.answeredOk || !solver_.hasConstraint(c.handle)) continue;
-            double size = std::fabs(c.constant), smallest = 1;
-            for (const Term& t : c.terms) {
-                size += std::fabs(t.coefficient * t.variable.value());
-                if (t.coefficient != 0) smallest = std::min(smallest, std::fabs(t.coefficient));
-            }
-            scale = std::max(scale, size / smallest);
-        }
-        return scale;
     }
 
     std::string values() const {
@@ -308,8 +258,6 @@ private:
         c.handle = Constraint(Expression(c.terms, c.constant), c.relation, c.priority);
         Status status = solver_.addConstraint(c.handle);
         trace("add " + show(c), status);
-        if (status == Status::ok || status == Status::unsatisfiable)
-            noteNumbers(c.terms, c.constant);
         c.answeredOk = status == Status::ok;
         constraints_.push_back(std::move(c));
     }
@@ -321,8 +269,6 @@ private:
         bool held = solver_.hasConstraint(c->handle);
         Status status = solver_.addConstraint(c->handle);
         trace("add again c" + std::to_string(c->id), status);
-        if (status == Status::ok || status == Status::unsatisfiable)
-            noteNumbers(c->terms, c->constant);
         if (!held) c->answeredOk = status == Status::ok;
     }
 
@@ -341,10 +287,7 @@ private:
         Status status = solver_.setConstant(c->handle, value);
         trace("setConstant c" + std::to_string(c->id) + " " + show(value), status);
         if (status == Status::unknownConstraint) return;
-        if (status == Status::ok || status == Status::unsatisfiable) {
-            c->constant = value;
-            noteNumbers(c->terms, value);
-        }
+        if (status == Status::ok || status == Status::unsatisfiable) c->constant = value;
         c->answeredOk = status == Status::ok;
     }
 
@@ -364,8 +307,6 @@ private:
         double value = priority(in);
         Status status = solver_.addEditVariable(v, value);
         trace("addEditVariable " + v.name() + " " + show(value), status);
-        // An edit starts at the variable's value, which the solver then carries.
-        if (status == Status::ok) noteValue(v.value());
     }
 
     void removeEdit(pelmora::fuzz::ByteReader& in) {
@@ -379,14 +320,11 @@ private:
         double value = number(in);
         Status status = solver_.suggestValue(v, value);
         trace("suggestValue " + v.name() + " " + show(value), status);
-        if (status == Status::ok) noteValue(value);
     }
 
     Solver solver_;
     std::vector<Variable> variables_;
     std::vector<Tracked> constraints_;
-    double numbersScale_ = 0;
-    bool beyondLayout_ = false; // since the last reset, see kLayoutValue
     int nextId_ = 0;
 };
 

@@ -237,6 +237,28 @@ TEST(LayoutSolver, ARequiredRowHoldsBesideAnIllConditionedPreference) {
     EXPECT_LT(violation(required), 1e-9);
 }
 
+TEST(LayoutSolver, RequiredRowsAddedAfterABillionPointPreferenceHold) {
+    // Coefficients of ordinary sizes, but the preference's errors are 1e9 points: the required
+    // rows added after it were read through 6.7e11-point intermediates and missed by 130.
+    Solver solver;
+    Variable v0("v0"), v1("v1"), v2("v2");
+    Constraint bound(-2 * v1 + 3 * v2 + 1000 * v0 + 1e9, Relation::lessOrEqual);
+    Constraint pinned(100 * v2 + 2 * v0 + 1000, Relation::equal);
+    Constraint zero(100 * v0 + (1.0 / 3) * v0 - 100 * v0, Relation::equal);
+    ASSERT_EQ(solver.addConstraint(bound), Status::ok);
+    ASSERT_EQ(solver.addConstraint((0.5 * v0 + 1e9 == 0) | 1.5), Status::ok);
+    ASSERT_EQ(solver.addEditVariable(v0, 999.999), Status::ok);
+    ASSERT_EQ(solver.addEditVariable(v2, 999.999), Status::ok);
+    ASSERT_EQ(solver.addConstraint(pinned), Status::ok);
+    ASSERT_EQ(solver.addConstraint(zero), Status::ok);
+    solver.updateVariables();
+    EXPECT_TRUE(solver.brokenConstraints().empty());
+    EXPECT_NEAR(v2.value(), -10, 1e-6);
+    EXPECT_NEAR(v0.value(), 0, 1e-6);
+    EXPECT_LT(violation(pinned), 1e-6);
+    EXPECT_LE(bound.expression().value(), 1e-6);
+}
+
 TEST(LayoutSolver, RequiredConflictBreaksTheNewcomerAndKeepsIt) {
     Solver solver;
     Variable w("w"), x("x");
@@ -663,5 +685,69 @@ TEST(LayoutSolver, WideRatioSystemsKeepEveryRequiredConstraint) {
                     << "seed " << seed << " step " << step << ": " << c.expression().value();
             }
         }
+    }
+}
+
+TEST(LayoutSolver, ExtremeSystemsHoldEveryRequiredConstraintOrReportIt) {
+    // Systems the fuzzer found at the edges of the solver's range. In each, every required
+    // constraint either holds to a millionth of its terms or is listed as broken.
+    struct Case {
+        const char* what;
+        std::function<void(Solver&, std::vector<Constraint>&)> build;
+    };
+    Variable v0("v0"), v1("v1"), v2("v2"), v5("v5");
+    const Case cases[] = {
+        {"a removal that took away the 1e-9 term tying a bound to its variable",
+         [&](Solver& s, std::vector<Constraint>& held) {
+             held = {Constraint((-1.0 / 3) * v5 - v2 + 100 * v1 + 44, Relation::equal, 1),
+                     Constraint((-1.0 / 3) * v0 + 1e9 * v2, Relation::greaterOrEqual, 999),
+                     Constraint(100 * v0 + 100, Relation::lessOrEqual)};
+             for (const Constraint& c : held)
+                 s.addConstraint(c);
+             s.addEditVariable(v0, 1);
+             s.updateVariables();
+             s.removeConstraint(held[1]);
+             held.erase(held.begin() + 1);
+         }},
+        {"a billion-point preference among coefficients of 1000 and 0.01",
+         [&](Solver& s, std::vector<Constraint>& held) {
+             held = {Constraint(0.5 * v0 + 250, Relation::lessOrEqual),
+                     Constraint(3 * v2 + 1000 * v5 + 3 * v1 + 250, Relation::lessOrEqual),
+                     Constraint(1000 * v2 - 0.5 * v1 + 3 * v0 + 250, Relation::lessOrEqual),
+                     Constraint(1000 * v2 - 0.5 * v1 + 0.01 * v5 + 0.5, Relation::greaterOrEqual),
+                     Constraint(v0 - v2 + 3 * v5 + 1e9, Relation::lessOrEqual, 999),
+                     Constraint(1000 * v2 - 1, Relation::equal),
+                     Constraint(-1 * v1 - 1000, Relation::equal)};
+             s.addEditVariable(v1, 999.999);
+             for (const Constraint& c : held)
+                 s.addConstraint(c);
+         }},
+        {"a preference moved to 1e15 beside a coefficient of 1000",
+         [&](Solver& s, std::vector<Constraint>& held) {
+             held = {Constraint(1000 * v0 + 0.01 * v1 + 0.02 * v5 + 1000, Relation::greaterOrEqual),
+                     Constraint(1000 * v0 + 1000, Relation::greaterOrEqual, 750),
+                     Constraint(-3 * v5 + 100, Relation::greaterOrEqual),
+                     Constraint(0.01 * v1 + 1000, Relation::equal, 750),
+                     Constraint(0.01 * v5 - 1e6, Relation::lessOrEqual),
+                     Constraint(v0 + 1000, Relation::equal, 999)};
+             for (const Constraint& c : held)
+                 s.addConstraint(c);
+             s.setConstant(held.back(), 1e15);
+             held.push_back(Constraint(v1 + 3 * v0, Relation::equal));
+             s.addConstraint(held.back());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Solver solver;
+        std::vector<Constraint> held;
+        c.build(solver, held);
+        solver.updateVariables();
+        for (const Constraint& h : held) {
+            if (!h.isRequired() || solver.isBroken(h)) continue;
+            EXPECT_TRUE(holds(h, 1e-6)) << "residual " << h.expression().value();
+        }
+        // Only what doubles cannot hold is given up, never the plain required rows.
+        EXPECT_LE(solver.brokenConstraints().size(), 1u);
     }
 }

@@ -62,8 +62,11 @@ constexpr double kFeasibility = 1e-9;
 // After solving, each required constraint must hold to this fraction of the size of its
 // terms; past it, the tableau is rebuilt (see Impl::rebuild).
 constexpr double kVerify = 1e-7;
-// Tableaux whose coefficients stay within this ratio of 1 round too little to need the check.
-constexpr double kWideRatio = 1e3;
+// Constants within this round by less than 1e-9 as they move (see Impl::shift).
+constexpr double kQuietShift = 1e6;
+// The numbers layouts use: points within kLayoutValue, multipliers within kLayoutRatio of 1.
+constexpr double kLayoutValue = 1e6;
+constexpr double kLayoutRatio = 1e3;
 
 inline bool nearZero(double v) {
     return v < kEpsilon && v > -kEpsilon;
@@ -151,6 +154,7 @@ struct Solver::Impl {
         double constant = 0; // the expression constant the tableau holds
         double priority = strength::required;
         std::uint64_t seq = 0;
+        std::uint32_t check = kNone; // in checks, while checksValid
         bool broken = false;
         bool edit = false;
     };
@@ -168,9 +172,24 @@ struct Solver::Impl {
     std::unordered_map<const void*, Constraint> edits;
     std::uint64_t nextSeq = 1;
     std::size_t brokenCount = 0;
-    // Whether a coefficient outside 1e-3…1e3 has ever been written since the tableau was
-    // built: only then can rounding grow enough that solving is checked (see updateVariables).
-    bool wide = false;
+    // The held required constraints in a form cheap to check after every solve: each with
+    // its terms as (value, coefficient), rebuilt after any change but a constant's.
+    struct Check {
+        double constant;
+        Relation relation;
+        std::uint32_t begin, end; // in checkTerms
+    };
+    std::vector<Check> checks;
+    std::vector<std::pair<const double*, double>> checkTerms;
+    bool checksValid = false;
+    // Whether the tableau holds numbers outside what layouts use (constants past
+    // kLayoutValue, coefficients outside 1/kLayoutRatio…kLayoutRatio) since it was built.
+    // Rounding in such a tableau can surface after any move of a constant, so every solve is
+    // checked; inside them only the solves `unverified` names.
+    bool beyondLayout = false;
+    // Whether rows were pivoted, added or taken out, or a constraint's constant changed, since
+    // the values were last found to hold every required constraint (see Solver::setConstant).
+    bool unverified = true;
 
     std::vector<Sym> heap; // candidates to enter: restricted symbols with negative cost
     std::vector<Sym> dirty;
@@ -189,15 +208,11 @@ struct Solver::Impl {
     std::vector<Level> mergedLevels, levelCopy;
     std::vector<std::uint32_t> scratchRows;
     std::vector<Sym> stack, order, touched;
+    std::vector<std::uint32_t> dust; // rows holding a leaving marker only by rounding
     std::vector<std::pair<Sym, std::uint32_t>> dfs;
     Linear linear;
 
     // ---- symbols and rows -------------------------------------------------------------
-
-    void noteSize(double c) {
-        double m = std::fabs(c);
-        wide = wide || m > kWideRatio || m * kWideRatio < 1;
-    }
 
     bool isBasic(Sym s) const { return syms[s].row != kNone; }
     bool isRestricted(Sym s) const { return syms[s].kind != Kind::external; }
@@ -357,7 +372,6 @@ struct Solver::Impl {
             } else if (i == ie || j->sym < i->sym) {
                 double c = a * j->coeff;
                 if (!negligible(c)) {
-                    noteSize(c);
                     mergedTerms.push_back(Cell{j->sym, columnInsert(j->sym, r), c});
                 }
                 ++j;
@@ -366,7 +380,6 @@ struct Solver::Impl {
                 if (cancelled(c, std::fabs(i->coeff))) {
                     columnErase(i->sym, i->colPos);
                 } else {
-                    noteSize(c);
                     mergedTerms.push_back(Cell{i->sym, i->colPos, c});
                 }
                 ++i;
@@ -374,6 +387,16 @@ struct Solver::Impl {
             }
         }
         row.terms.swap(mergedTerms);
+    }
+
+    void noteNumbers(const Record& rec) {
+        const Expression& e = Solver::dataOf(rec.constraint).expression;
+        beyondLayout = beyondLayout || std::fabs(rec.constant) > kLayoutValue ||
+                       std::fabs(e.constant()) > kLayoutValue;
+        for (const Term& t : e.terms()) {
+            double m = std::fabs(t.coefficient);
+            beyondLayout = beyondLayout || m > kLayoutRatio || (m != 0 && m * kLayoutRatio < 1);
+        }
     }
 
     std::uint32_t installRow(const Linear& lin, Sym subject) {
@@ -389,7 +412,6 @@ struct Solver::Impl {
             if (s == subject) continue;
             double v = -c / a;
             if (negligible(v)) continue;
-            noteSize(v);
             row.terms.push_back(Cell{s, columnInsert(s, r), v});
         }
         syms[subject].row = r;
@@ -542,6 +564,7 @@ struct Solver::Impl {
 
     // e enters, the basic symbol of row r leaves.
     void pivot(Sym e, std::uint32_t r) {
+        unverified = true;
         Sym b = rows[r].basic;
         if (!isRestricted(b) || !isRestricted(e)) definitionOrderValid = false;
         {
@@ -552,11 +575,8 @@ struct Solver::Impl {
             row.terms.erase(row.terms.begin() + std::ptrdiff_t(i));
             double inv = -1.0 / a;
             row.constant *= inv;
-            for (Cell& t : row.terms) {
+            for (Cell& t : row.terms)
                 t.coeff *= inv;
-                noteSize(t.coeff);
-            }
-            noteSize(inv);
             insertTerm(r, b, 1.0 / a);
             rows[r].basic = e;
         }
@@ -604,7 +624,7 @@ struct Solver::Impl {
             const Row& row = rows[r];
             if (!isRestricted(row.basic) || syms[row.basic].kind == Kind::dummy) continue;
             double a = coefficient(r, e);
-            if (a <= -kPivot) f(r, a);
+            if (a <= -kPivot && !isRounding(r, a)) f(r, a);
         }
     }
 
@@ -663,9 +683,9 @@ struct Solver::Impl {
                 continue;
             if (rows[r].constant >= 0) continue;
             Sym best = kNone;
-            double bestA = 0;
+            double bestA = 0, floor = std::max(kEpsilon, kCancellation * largestCoefficient(r));
             for (const Cell& t : rows[r].terms) {
-                if (t.coeff <= kEpsilon || syms[t.sym].kind == Kind::dummy) continue;
+                if (t.coeff <= floor || syms[t.sym].kind == Kind::dummy) continue;
                 if (best == kNone || ratioLess(t.sym, t.coeff, best, bestA)) {
                     best = t.sym;
                     bestA = t.coeff;
@@ -688,14 +708,22 @@ struct Solver::Impl {
 
     // The tableau symbol m now stands for m + k: folds k into the constants.
     void shift(Sym m, double k) {
+        double largest = std::fabs(k);
         for (std::uint32_t r : syms[m].column) {
-            rows[r].constant += coefficient(r, m) * k;
+            double moved = coefficient(r, m) * k;
+            rows[r].constant += moved;
+            largest = std::max({largest, std::fabs(moved), std::fabs(rows[r].constant)});
             noteRow(r);
         }
         if (std::uint32_t r = syms[m].row; r != kNone) {
             rows[r].constant -= k;
+            largest = std::max(largest, std::fabs(rows[r].constant));
             noteRow(r);
         }
+        // A shift rounds by a unit in the last place of what it adds and of the constants it
+        // moves: past kQuietShift that can be more than a required row bears, in values far
+        // smaller than those numbers.
+        if (largest > kQuietShift) unverified = true;
     }
 
     // ---- values and expansion -----------------------------------------------------------
@@ -867,8 +895,9 @@ struct Solver::Impl {
             }
         }
         lin.terms.clear();
-        for (Sym s : touched)
+        for (Sym s : touched) {
             if (!cancelled(syms[s].acc, syms[s].accScale)) lin.terms.emplace_back(s, syms[s].acc);
+        }
         std::sort(lin.terms.begin(), lin.terms.end());
     }
 
@@ -886,7 +915,6 @@ struct Solver::Impl {
         row.terms.clear();
         row.constant = lin.constant;
         for (const auto& [s, c] : lin.terms) {
-            noteSize(c);
             row.terms.push_back(Cell{s, columnInsert(s, r), c});
         }
     }
@@ -1010,6 +1038,9 @@ struct Solver::Impl {
     }
 
     Status install(Record& rec) {
+        checksValid = false;
+        unverified = true;
+        noteNumbers(rec);
         Linear& lin = linear;
         buildRow(rec, lin);
         bool namesBasic = false;
@@ -1072,7 +1103,6 @@ struct Solver::Impl {
             row.constant = lin.constant;
             row.terms.clear();
             for (const auto& [s, c] : lin.terms) {
-                noteSize(c);
                 row.terms.push_back(Cell{s, columnInsert(s, r), c});
             }
         }
@@ -1135,6 +1165,20 @@ struct Solver::Impl {
 
     // Removes the marker's equation from the tableau (Cassowary's removal: pivot the marker
     // into the basis through the row that keeps the rest feasible, then drop that row).
+    double largestCoefficient(std::uint32_t r) const {
+        double largest = 0;
+        for (const Cell& t : rows[r].terms)
+            largest = std::max(largest, std::fabs(t.coeff));
+        return largest;
+    }
+
+    // Whether a coefficient of row r is what cancellation leaves beside its largest one. A
+    // pivot on it would multiply the rounding of every row by its inverse.
+    bool isRounding(std::uint32_t r, double a) const {
+        if (std::fabs(a) >= 1e-2) return false; // layout rows never hold 1e9 beside it
+        return negligible(a) || std::fabs(a) <= kCancellation * largestCoefficient(r);
+    }
+
     void eliminateMarker(Sym m) {
         if (isBasic(m)) {
             eliminateBasic(m);
@@ -1145,16 +1189,23 @@ struct Solver::Impl {
             int bestCategory = 4;
             double bestRatio = 0;
             Sym bestBasic = kNone;
+            dust.clear();
             for (std::uint32_t r : syms[m].column) {
                 const Row& row = rows[r];
                 int category;
                 double ratio = 0;
+                double a = isRestricted(row.basic) ? coefficient(r, m) : 0;
                 if (!isRestricted(row.basic)) {
                     category = 3;
+                } else if (isRounding(r, a)) {
+                    // Left by earlier substitutions: pivoting on it would multiply every row's
+                    // rounding by its inverse (a 1e-9 entry beside a 5100 took the ratio test
+                    // and moved a required row by 134).
+                    dust.push_back(r);
+                    continue;
                 } else if (syms[m].kind == Kind::dummy && syms[row.basic].kind == Kind::dummy) {
                     category = 0; // a redundant equality takes over
                 } else {
-                    double a = coefficient(r, m);
                     category = a < 0 ? 1 : 2;
                     ratio = a < 0 ? -row.constant / a : row.constant / a;
                 }
@@ -1168,6 +1219,10 @@ struct Solver::Impl {
                     bestBasic = row.basic;
                 }
             }
+            // m is leaving the system: where only rounding holds it, it goes now, so that no
+            // pivot below substitutes into those rows.
+            for (std::uint32_t r : dust)
+                if (std::size_t i = findTerm(r, m); i < rows[r].terms.size()) eraseTerm(r, i);
             if (best == kNone) {
                 syms[m].cost.clear();
                 return;
@@ -1178,7 +1233,9 @@ struct Solver::Impl {
                 syms[m].cost.clear();
                 if (syms[m].column.size() > 1) {
                     canonicalize(best);
-                    if (nearZero(coefficient(best, m))) {
+                    // Relative: a definition through a 1e9 coefficient holds m by 1e-9, and
+                    // that term may be all that ties two other constraints together.
+                    if (isRounding(best, coefficient(best, m))) {
                         std::size_t i = findTerm(best, m);
                         if (i < rows[best].terms.size()) eraseTerm(best, i);
                         continue;
@@ -1192,6 +1249,8 @@ struct Solver::Impl {
     }
 
     void uninstall(Record& rec) {
+        checksValid = false;
+        unverified = true;
         for (Sym e : {rec.marker, rec.other})
             if (e != kNone && syms[e].kind == Kind::error) errorCost(e, rec.priority, -1);
         eliminateMarker(rec.marker);
@@ -1215,6 +1274,7 @@ struct Solver::Impl {
         double delta = constant - rec.constant;
         rec.constant = constant;
         Solver::dataOf(rec.constraint).expression.setConstant(constant);
+        if (checksValid && rec.check != kNone) checks[rec.check].constant = constant;
         if (rec.broken) return retry(rec);
         if (delta == 0) return Status::ok;
         dummyViolated = false;
@@ -1248,6 +1308,7 @@ struct Solver::Impl {
     }
 
     void setBroken(Record& rec, bool broken) {
+        if (broken != rec.broken) checksValid = false;
         brokenCount += std::size_t(broken) - std::size_t(rec.broken);
         rec.broken = broken;
     }
@@ -1261,7 +1322,9 @@ struct Solver::Impl {
     }
 
     void clearTableau() {
-        wide = false;
+        checksValid = false;
+        unverified = true;
+        beyondLayout = false;
         syms.clear();
         deadSyms = 0;
         rows.clear();
@@ -1278,6 +1341,13 @@ struct Solver::Impl {
         definitionOrderValid = false;
     }
 
+    // What a rebuild checks after each constraint it puts back.
+    enum class Guard {
+        none,
+        finite,   // values must stay finite: only once they have overflowed
+        accurate, // and the required constraints in so far must hold (see requiredHold)
+    };
+
     // Last resort when iterations run away or rounding has grown past what the required
     // constraints can bear: the same constraints from an empty tableau, the required ones
     // first. Added in that order, they define the variables among themselves, and a later
@@ -1285,9 +1355,10 @@ struct Solver::Impl {
     // preferences, a required row may have to be read through their errors, which can be
     // millions of points in a wide-ratio system.
     //
-    // With `guardValues`, a constraint whose values overflow a double once it is in is broken
-    // instead; only wanted once they have, as it evaluates every value after every row.
-    void rebuild(bool guardValues = false) {
+    // A guard evaluates every value after every constraint, so it is only used once the plain
+    // rebuild was not enough: the constraint after which the check fails is set aside and
+    // reported broken, rather than held in name and missed in the values.
+    void rebuild(Guard guard = Guard::none) {
         std::vector<Record*> all;
         for (auto& [key, rec] : records)
             all.push_back(&rec);
@@ -1295,16 +1366,27 @@ struct Solver::Impl {
             bool ar = a->priority >= strength::required, br = b->priority >= strength::required;
             return ar != br ? ar : a->seq < b->seq;
         });
-        clearTableau();
-        for (Record* rec : all) {
-            rec->marker = rec->other = kNone;
-            if (rec->broken) continue;
-            setBroken(*rec, install(*rec) != Status::ok);
-            optimize();
-            if (guardValues && !rec->broken && !valuesFinite()) {
-                uninstall(*rec);
-                setBroken(*rec, true);
+        for (bool restart = true; restart;) {
+            restart = false;
+            clearTableau();
+            // Unmarked records are not in the tableau, which requiredHold reads.
+            for (Record* rec : all)
+                rec->marker = rec->other = kNone;
+            for (Record* rec : all) {
+                if (rec->broken) continue;
+                setBroken(*rec, install(*rec) != Status::ok);
                 optimize();
+                if (guard == Guard::finite && !rec->broken && !valuesFinite()) {
+                    uninstall(*rec);
+                    setBroken(*rec, true);
+                    optimize();
+                } else if (guard == Guard::accurate && !(writeValues() && requiredHold())) {
+                    // Taking it out again keeps the rounding it brought, and so does an
+                    // install that failed half way: start over without it.
+                    setBroken(*rec, true);
+                    restart = true;
+                    break;
+                }
             }
         }
     }
@@ -1332,22 +1414,49 @@ struct Solver::Impl {
         return finite;
     }
 
+    void buildChecks() {
+        checks.clear();
+        checkTerms.clear();
+        std::vector<Record*> held;
+        for (auto& [key, rec] : records) {
+            rec.check = kNone;
+            if (!rec.broken && rec.marker != kNone && rec.priority >= strength::required)
+                held.push_back(&rec);
+        }
+        // In activation order, so that the first constraint found off is the oldest.
+        std::sort(held.begin(), held.end(),
+                  [](const Record* a, const Record* b) { return a->seq < b->seq; });
+        for (Record* rec : held) {
+            const detail::ConstraintData& data = Solver::dataOf(rec->constraint);
+            rec->check = std::uint32_t(checks.size());
+            auto begin = std::uint32_t(checkTerms.size());
+            for (const Term& t : data.expression.terms())
+                checkTerms.emplace_back(&Solver::dataOf(t.variable).value, t.coefficient);
+            checks.push_back(Check{data.expression.constant(), data.relation, begin,
+                                   std::uint32_t(checkTerms.size())});
+        }
+        checksValid = true;
+    }
+
     // Whether every held required constraint is met by the values just written, to within
-    // the rounding of its own terms.
-    bool requiredHold() const {
-        for (const auto& [key, rec] : records) {
-            if (rec.broken || rec.priority < strength::required) continue;
-            const detail::ConstraintData& data = Solver::dataOf(rec.constraint);
-            double sum = data.expression.constant(), scale = std::fabs(sum);
-            for (const Term& t : data.expression.terms()) {
-                double v = t.coefficient * t.variable.value();
+    // the rounding of its own terms and the feasibility tolerance of each of its values.
+    // Rounding in a tableau can grow far past that (a row read through errors of a billion
+    // points, a pivot on what cancellation left), and a solver that says a constraint holds
+    // must not show it off. Runs after the solves `unverified` names.
+    bool requiredHold() {
+        if (!checksValid) buildChecks();
+        for (const Check& c : checks) {
+            double sum = c.constant, scale = std::fabs(sum), coefficients = 0;
+            for (std::uint32_t i = c.begin; i < c.end; ++i) {
+                double v = checkTerms[i].second * *checkTerms[i].first;
                 sum += v;
                 scale += std::fabs(v);
+                coefficients += std::fabs(checkTerms[i].second);
             }
-            double tolerance = kVerify * (1 + scale);
-            bool held = data.relation == Relation::equal         ? std::fabs(sum) <= tolerance
-                        : data.relation == Relation::lessOrEqual ? sum <= tolerance
-                                                                 : sum >= -tolerance;
+            double tolerance = kVerify * (1 + scale) + kFeasibility * coefficients;
+            bool held = c.relation == Relation::equal         ? std::fabs(sum) <= tolerance
+                        : c.relation == Relation::lessOrEqual ? sum <= tolerance
+                                                              : sum >= -tolerance;
             if (!held) return false;
         }
         return true;
@@ -1408,6 +1517,10 @@ Status Solver::setConstant(const Constraint& constraint, double constant) {
     auto it = impl_->records.find(constraint.id());
     if (it == impl_->records.end() || it->second.edit) return Status::unknownConstraint;
     if (Status status = Impl::check(constant); status != Status::ok) return status;
+    // Moves values through whatever rounding the rows carry; an edit's suggestion is checked
+    // only with the pivots it causes, as a drag suggests a value every frame.
+    impl_->unverified = true;
+    impl_->beyondLayout = impl_->beyondLayout || std::fabs(constant) > kLayoutValue;
     return impl_->changeConstant(it->second, constant);
 }
 
@@ -1482,15 +1595,26 @@ Status Solver::suggestValue(const Variable& variable, double value) {
     auto it = impl_->edits.find(variable.id());
     if (it == impl_->edits.end()) return Status::unknownEditVariable;
     if (Status status = Impl::check(value); status != Status::ok) return status;
+    impl_->beyondLayout = impl_->beyondLayout || std::fabs(value) > kLayoutValue;
     return impl_->changeConstant(impl_->records.find(it->second.id())->second, -value);
 }
 
 void Solver::updateVariables() {
+    using Guard = Impl::Guard;
     bool finite = impl_->writeValues();
-    if (finite && (!impl_->wide || impl_->requiredHold())) return;
+    if (finite && ((!impl_->unverified && !impl_->beyondLayout) || impl_->requiredHold())) {
+        impl_->unverified = false;
+        return;
+    }
     // Rounding grew past what a required row bears, or a value overflowed.
-    impl_->rebuild(!finite);
-    impl_->writeValues();
+    impl_->rebuild(finite ? Guard::none : Guard::finite);
+    finite = impl_->writeValues();
+    if (!finite || !impl_->requiredHold()) {
+        // Still off: what doubles cannot hold in this system is reported instead.
+        impl_->rebuild(Guard::accurate);
+        impl_->writeValues();
+    }
+    impl_->unverified = false;
 }
 
 std::vector<Constraint> Solver::brokenConstraints() const {

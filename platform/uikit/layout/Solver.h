@@ -53,14 +53,18 @@ const char* describe(Status status);
 /// with Status::outOfRange and leaves the solver as it was. (A variable named twice whose
 /// coefficients cancel, 0.1·x + 0.2·x − 0.3·x, counts as absent.)
 ///
-/// Accuracy. Within the range, rows of wide ratios (0.01 beside 100) can still carry large
-/// intermediate values. After solving, a tableau that has seen coefficients outside 1e-3…1e3
-/// checks that each held required constraint holds to 1e-7 of the size of its terms; if one
-/// does not (or a value overflowed), the tableau is rebuilt with the required constraints
-/// first. A constraint whose values would overflow a double even then is broken, like a
-/// conflict. What remains is the rounding of the largest numbers the system carries (its
-/// constants over its smallest coefficients): a required row next to 1e6-point values may be
-/// off by a few millionths.
+/// Accuracy. Within the range, rows of wide ratios (0.01 beside 100, a billion-point
+/// preference beside a coefficient of 1000) can still carry intermediate values far larger
+/// than the answer. So `updateVariables` checks that each held required constraint holds to
+/// 1e-7 of the size of its terms plus 1e-9 (the feasibility tolerance) per unit of its
+/// coefficients: after every solve once the solver has held numbers beyond layout sizes
+/// (constants or suggestions past 1e6, coefficients outside 1e-3…1e3); otherwise after any
+/// solve that pivoted, added or removed rows or changed a constraint's constant, as a drag's
+/// suggestions within layout sizes round by far less. If one does not hold (or a value
+/// overflowed), the tableau is rebuilt with the required constraints first; if one still does
+/// not, it is rebuilt once more adding one constraint at a time, and a constraint after which
+/// the check fails (or a value overflows) is broken, like a conflict, and listed by
+/// `brokenConstraints()`. So a required constraint is either met or reported.
 class Solver {
 public:
     static constexpr double kMaxValue = 1e15;
