@@ -3,7 +3,7 @@
 #include "Catalogue.h"
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
 #include "platform/render/CARenderer.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/view/UIScreen.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // A full layout pass of a phone screen of about 1 000 views in nested stack views: once from
 // scratch (build + first pass) and once after one constant changed.
-#include "platform/uikit/UILabel.h"
-#include "platform/uikit/UIStackView.h"
-#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/layout/UIStackView.h"
+#include "platform/uikit/text/UILabel.h"
+#include "platform/uikit/view/UIWindow.h"
 
 #include <benchmark/benchmark.h>
 

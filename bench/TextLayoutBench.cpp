@@ -2,8 +2,8 @@
 // emoji) in the system font at 12 points, from 64 KB to 1 MB. Wrapped at 300 points (every line is
 // laid out), on one unwrapped line, cut to one truncated line, and as a label of several lines
 // asked for its size.
-#include "platform/uikit/UILabel.h"
-#include "platform/uikit/UITextLayout.h"
+#include "platform/uikit/text/UILabel.h"
+#include "platform/uikit/text/UITextLayout.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the solver benchmark workloads in the layout text format (see
-platform/uikit/layout/LayoutText.h), so that `layout-solve` runs exactly what
+tools/layout-solve/LayoutText.h), so that `layout-solve` runs exactly what
 bench/SolverBench.cpp and bench/kiwi_compare.py time.
 
     bench/make_workload.py chain 1000 > chain1000.txt

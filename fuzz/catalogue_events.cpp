@@ -10,10 +10,10 @@
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/render/CARenderer.h"
-#include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIResponder.h"
-#include "platform/uikit/UIScreen.h"
-#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/events/UIApplication.h"
+#include "platform/uikit/view/UIResponder.h"
+#include "platform/uikit/view/UIScreen.h"
+#include "platform/uikit/view/UIWindow.h"
 
 #include <cmath>
 #include <limits>

@@ -4,7 +4,7 @@
 // twice gives the same output and result, since the solver's pivots must not depend on where
 // its objects happen to live in memory.
 #include "FuzzInput.h"
-#include "platform/uikit/layout/LayoutText.h"
+#include "tools/layout-solve/LayoutText.h"
 
 #include <cmath>
 #include <cstdlib>

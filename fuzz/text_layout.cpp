@@ -13,10 +13,10 @@
 #include "FuzzInput.h"
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
 #include "platform/render/CARenderer.h"
-#include "platform/uikit/NSAttributedStringUIKit.h"
-#include "platform/uikit/NSParagraphStyle.h"
-#include "platform/uikit/UILabel.h"
-#include "platform/uikit/UITextLayout.h"
+#include "platform/uikit/text/NSAttributedStringUIKit.h"
+#include "platform/uikit/text/NSParagraphStyle.h"
+#include "platform/uikit/text/UILabel.h"
+#include "platform/uikit/text/UITextLayout.h"
 
 #include <cmath>
 #include <limits>

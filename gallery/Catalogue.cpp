@@ -2,7 +2,7 @@
 
 #include "PelmoraDesignSystem/foundations/PelmoraColors.h"
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
-#include "platform/uikit/UILayoutGuide.h"
+#include "platform/uikit/layout/UILayoutGuide.h"
 
 namespace gallery {
 

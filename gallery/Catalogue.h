@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/uikit/UILabel.h"
-#include "platform/uikit/UIStackView.h"
-#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/layout/UIStackView.h"
+#include "platform/uikit/text/UILabel.h"
+#include "platform/uikit/view/UIWindow.h"
 
 #include <functional>
 #include <string>

@@ -4,8 +4,8 @@
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
 #include "platform/render/CARenderer.h"
 #include "platform/render/UIDesktopWindow.h"
-#include "platform/uikit/UIControl.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/controls/UIControl.h"
+#include "platform/uikit/view/UIScreen.h"
 
 #include <algorithm>
 #include <cstdio>

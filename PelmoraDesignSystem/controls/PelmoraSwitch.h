@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/uikit/UIControl.h"
-#include "platform/uikit/UITapGestureRecognizer.h"
+#include "platform/uikit/controls/UIControl.h"
+#include "platform/uikit/events/UITapGestureRecognizer.h"
 
 /// An on/off switch of plain views: a grey track, a green fill from the left edge to the knob,
 /// and a round white knob with the standard shadow that slides between the ends in 0.2 s.

@@ -3,7 +3,7 @@
 #include "PelmoraDesignSystem/foundations/PelmoraColors.h"
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
 #include "PelmoraDesignSystem/foundations/UIPelmoraBaseView.h"
-#include "platform/uikit/NSAttributedStringUIKit.h"
+#include "platform/uikit/text/NSAttributedStringUIKit.h"
 
 #include <algorithm>
 #include <limits>

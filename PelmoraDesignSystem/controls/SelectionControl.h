@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/uikit/UIButton.h"
+#include "platform/uikit/controls/UIButton.h"
 
 /// A 24 × 24 icon followed by a wrapping title; every ended touch flips the selected state and
 /// the icon follows it. The checkbox and the radio button differ only in their icons; neither

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/uikit/UIView.h"
+#include "platform/uikit/view/UIView.h"
 
 /// A plain container with rounded corners and a shadow. Each property mirrors one property of
 /// the view's layer and is copied to it as soon as it is set.

@@ -1,6 +1,6 @@
 #include "PelmoraDesignSystem/foundations/LayerShadow.h"
 
-#include "platform/uikit/UIBezierPath.h"
+#include "platform/uikit/drawing/UIBezierPath.h"
 
 void applyShadow(CALayer& layer, const UIColorRef& color, float alpha, CGFloat pointX,
                  CGFloat pointY, CGFloat blur, CGFloat spread) {

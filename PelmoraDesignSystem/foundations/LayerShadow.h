@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/quartz/CALayer.h"
-#include "platform/uikit/UIColor.h"
+#include "platform/uikit/drawing/UIColor.h"
 
 /// Turns a designer's drop shadow (colour, opacity, x/y offset, blur, spread) into the layer's
 /// shadow properties. A spread of 0 lets the shadow follow the layer's own shape; any other

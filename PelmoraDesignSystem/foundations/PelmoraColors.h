@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/uikit/UIColor.h"
+#include "platform/uikit/drawing/UIColor.h"
 
 /// The palette: every colour a component paints comes from one of these tokens. Each read
 /// makes a new colour; equal tokens compare equal by components.

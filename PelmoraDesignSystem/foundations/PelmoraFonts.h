@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSBundle.h"
-#include "platform/uikit/UIFont.h"
+#include "platform/uikit/text/UIFont.h"
 
 /// The library's four faces. Each function gives its face at the size when the font manager
 /// knows the face's name, else the system font of that size at the face's weight (the

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PelmoraDesignSystem/foundations/PelmoraTypography.h"
-#include "platform/uikit/UILabel.h"
+#include "platform/uikit/text/UILabel.h"
 
 /// A label whose font comes from a typography token given by name, so that interface files can
 /// set it. It wraps (no line limit). A name that is no token shows regular14 but is kept as

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/uikit/UIFont.h"
+#include "platform/uikit/text/UIFont.h"
 
 #include <array>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "PelmoraDesignSystem/foundations/UIPelmoraBaseView.h"
 
-#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/view/UIScreen.h"
 
 NS_DEFINE_CLASS(UIPelmoraBaseView, [](NSClass& c) {
     c.method("setFrameWindowWithColor:", &UIPelmoraBaseView::setFrameWindow);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSBundle.h"
-#include "platform/uikit/UIView.h"
+#include "platform/uikit/view/UIView.h"
 
 /// An open base for the host's own views. It captures the screen size at creation and offers
 /// the library's resource bundle.

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSString.h"
-#include "platform/uikit/UIColor.h"
+#include "platform/uikit/drawing/UIColor.h"
 
 #include <cstdint>
 #include <string>

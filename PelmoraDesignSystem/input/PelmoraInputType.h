@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/uikit/UIKeyboardType.h"
+#include "platform/uikit/text/UIKeyboardType.h"
 
 #include <optional>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/graphics/CGGeometry.h"
-#include "platform/uikit/UIColor.h"
+#include "platform/uikit/drawing/UIColor.h"
 
 /// The look state of an input frame (the single-line and multi-line inner fields, and the
 /// dropdown trigger, which never becomes `focused`). Internal to the library: components use

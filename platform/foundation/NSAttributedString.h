@@ -17,7 +17,7 @@ using NSAttributedStringRef = std::shared_ptr<NSAttributedString>;
 using NSMutableAttributedStringRef = std::shared_ptr<NSMutableAttributedString>;
 
 /// Attribute name to value. The names the view toolkit reads are in
-/// platform/uikit/NSAttributedStringUIKit.h.
+/// platform/uikit/text/NSAttributedStringUIKit.h.
 using NSAttributes = std::map<std::string, KeyValue, std::less<>>;
 
 /// Value equality for attribute values: numbers by value (an integer equals the same

@@ -6,7 +6,7 @@
 #include "platform/render/PathTrim.h"
 #include "platform/render/RenderSupport.h"
 #include "platform/render/ShadowRenderer.h"
-#include "platform/uikit/UIView.h"
+#include "platform/uikit/view/UIView.h"
 
 #include <algorithm>
 #include <cairo.h>

@@ -3,10 +3,10 @@
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/graphics/CGImagePNG.h"
 #include "platform/render/CARenderer.h"
-#include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIKeyInput.h"
-#include "platform/uikit/UITouch.h"
-#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/events/UIApplication.h"
+#include "platform/uikit/events/UITouch.h"
+#include "platform/uikit/text/UIKeyInput.h"
+#include "platform/uikit/view/UIWindow.h"
 
 #include <SDL.h>
 #include <algorithm>

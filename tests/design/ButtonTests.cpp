@@ -2,7 +2,7 @@
 #include "PelmoraDesignSystem/foundations/PelmoraColors.h"
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
 #include "PelmoraDesignSystem/foundations/UIPelmoraBaseView.h"
-#include "platform/uikit/UILayoutGuide.h"
+#include "platform/uikit/layout/UILayoutGuide.h"
 #include "support/EventDriver.h"
 #include "support/Snapshot.h"
 

@@ -1,7 +1,7 @@
 // Every catalogue page, rendered as the catalogue renders it, against its reference.
 #include "Catalogue.h"
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/view/UIScreen.h"
 #include "support/Snapshot.h"
 
 #include <cctype>

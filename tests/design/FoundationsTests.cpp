@@ -2,8 +2,8 @@
 #include "PelmoraDesignSystem/foundations/LayerShadow.h"
 #include "PelmoraDesignSystem/foundations/PelmoraColors.h"
 #include "PelmoraDesignSystem/foundations/UIPelmoraBaseView.h"
-#include "platform/uikit/UIBezierPath.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/drawing/UIBezierPath.h"
+#include "platform/uikit/view/UIScreen.h"
 
 #include <filesystem>
 #include <fstream>

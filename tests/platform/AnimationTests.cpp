@@ -1,7 +1,7 @@
 #include "platform/foundation/NSTimer.h"
 #include "platform/quartz/CAAnimation.h"
 #include "platform/quartz/CAShapeLayer.h"
-#include "platform/uikit/UIViewAnimation.h"
+#include "platform/uikit/view/UIViewAnimation.h"
 #include "support/EventDriver.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Resource look-ups in a bundle whose folder holds symbolic links: a look-up finds only what
 // really lies inside the bundle, and images by name go through the same look-up.
 #include "platform/foundation/NSBundle.h"
-#include "platform/uikit/UIImage.h"
+#include "platform/uikit/drawing/UIImage.h"
 
 #include <filesystem>
 #include <fstream>

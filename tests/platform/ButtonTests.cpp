@@ -1,4 +1,4 @@
-#include "platform/uikit/UIButton.h"
+#include "platform/uikit/controls/UIButton.h"
 #include "support/EventDriver.h"
 
 #include <cstring>

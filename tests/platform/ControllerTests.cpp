@@ -1,6 +1,6 @@
-#include "platform/uikit/UIScreen.h"
-#include "platform/uikit/UIViewAnimation.h"
-#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/controllers/UIViewController.h"
+#include "platform/uikit/view/UIScreen.h"
+#include "platform/uikit/view/UIViewAnimation.h"
 #include "support/EventDriver.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIControl.h"
-#include "platform/uikit/UIEvent.h"
-#include "platform/uikit/UIPanGestureRecognizer.h"
-#include "platform/uikit/UITapGestureRecognizer.h"
-#include "platform/uikit/UIViewAnimation.h"
-#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/controllers/UIViewController.h"
+#include "platform/uikit/controls/UIControl.h"
+#include "platform/uikit/events/UIApplication.h"
+#include "platform/uikit/events/UIEvent.h"
+#include "platform/uikit/events/UIPanGestureRecognizer.h"
+#include "platform/uikit/events/UITapGestureRecognizer.h"
+#include "platform/uikit/view/UIViewAnimation.h"
 #include "support/EventDriver.h"
 
 #include <gtest/gtest.h>

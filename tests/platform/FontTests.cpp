@@ -6,8 +6,8 @@
 #include "platform/graphics/CTFontManager.h"
 #include "platform/graphics/FontRegistry.h"
 #include "platform/graphics/TextEngine.h"
-#include "platform/uikit/UIFont.h"
-#include "platform/uikit/UITextLayout.h"
+#include "platform/uikit/text/UIFont.h"
+#include "platform/uikit/text/UITextLayout.h"
 #include "support/FreshProcess.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 #include "platform/quartz/CAAnimation.h"
 #include "platform/quartz/CALayer.h"
 #include "platform/quartz/CAShapeLayer.h"
-#include "platform/uikit/UIBezierPath.h"
-#include "platform/uikit/UIColor.h"
+#include "platform/uikit/drawing/UIBezierPath.h"
+#include "platform/uikit/drawing/UIColor.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

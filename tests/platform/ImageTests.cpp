@@ -1,6 +1,6 @@
 #include "platform/graphics/CGImagePNG.h"
-#include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/controls/UIImageView.h"
+#include "platform/uikit/view/UIScreen.h"
 
 #include <chrono>
 #include <cstring>

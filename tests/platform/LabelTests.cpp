@@ -1,5 +1,5 @@
-#include "platform/uikit/UILabel.h"
-#include "platform/uikit/UITextLayout.h"
+#include "platform/uikit/text/UILabel.h"
+#include "platform/uikit/text/UITextLayout.h"
 
 #include <gtest/gtest.h>
 

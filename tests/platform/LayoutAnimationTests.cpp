@@ -1,7 +1,7 @@
 // Constraint changes laid out inside an animation block animate the frames they change.
-#include "platform/uikit/UIView.h"
-#include "platform/uikit/UIViewAnimation.h"
-#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/view/UIView.h"
+#include "platform/uikit/view/UIViewAnimation.h"
+#include "platform/uikit/view/UIWindow.h"
 #include "support/EventDriver.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/uikit/layout/LayoutText.h"
+#include "tools/layout-solve/LayoutText.h"
 
 #include <cstdlib>
 #include <filesystem>

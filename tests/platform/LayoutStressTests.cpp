@@ -1,8 +1,8 @@
 // Random sequences of tree and constraint changes, as a careless host might make them: the
 // engine must never crash, hang or leave a frame that is not a finite number.
-#include "platform/uikit/UILayoutGuide.h"
-#include "platform/uikit/UIStackView.h"
-#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/layout/UILayoutGuide.h"
+#include "platform/uikit/layout/UIStackView.h"
+#include "platform/uikit/view/UIWindow.h"
 
 #include <cmath>
 #include <cstdio>

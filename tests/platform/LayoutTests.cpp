@@ -1,7 +1,7 @@
-#include "platform/uikit/UILayoutGuide.h"
-#include "platform/uikit/UIStackView.h"
-#include "platform/uikit/UIView.h"
-#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/layout/UILayoutGuide.h"
+#include "platform/uikit/layout/UIStackView.h"
+#include "platform/uikit/view/UIView.h"
+#include "platform/uikit/view/UIWindow.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 #include "platform/quartz/CALayer.h"
 #include "platform/quartz/CAShapeLayer.h"
 #include "platform/render/CARenderer.h"
-#include "platform/uikit/UIBezierPath.h"
-#include "platform/uikit/UIScreen.h"
-#include "platform/uikit/UIView.h"
-#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/drawing/UIBezierPath.h"
+#include "platform/uikit/view/UIScreen.h"
+#include "platform/uikit/view/UIView.h"
+#include "platform/uikit/view/UIWindow.h"
 #include "support/Snapshot.h"
 
 #include <cairo.h>

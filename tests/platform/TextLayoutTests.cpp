@@ -3,12 +3,12 @@
 #include "platform/foundation/NSAttributedString.h"
 #include "platform/graphics/TextEngine.h"
 #include "platform/render/CARenderer.h"
-#include "platform/uikit/NSAttributedStringUIKit.h"
-#include "platform/uikit/NSParagraphStyle.h"
-#include "platform/uikit/UIColor.h"
-#include "platform/uikit/UIFont.h"
-#include "platform/uikit/UILabel.h"
-#include "platform/uikit/UITextLayout.h"
+#include "platform/uikit/drawing/UIColor.h"
+#include "platform/uikit/text/NSAttributedStringUIKit.h"
+#include "platform/uikit/text/NSParagraphStyle.h"
+#include "platform/uikit/text/UIFont.h"
+#include "platform/uikit/text/UILabel.h"
+#include "platform/uikit/text/UITextLayout.h"
 #include "support/FreshProcess.h"
 
 #include <algorithm>

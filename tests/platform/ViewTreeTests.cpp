@@ -1,7 +1,7 @@
 #include "platform/foundation/NSBundle.h"
-#include "platform/uikit/UIScreen.h"
-#include "platform/uikit/UIView.h"
-#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/view/UIScreen.h"
+#include "platform/uikit/view/UIView.h"
+#include "platform/uikit/view/UIWindow.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "support/EventDriver.h"
 
-#include "platform/uikit/UIResponder.h"
-#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/view/UIResponder.h"
+#include "platform/uikit/view/UIScreen.h"
 
 #include <algorithm>
 

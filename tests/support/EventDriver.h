@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/foundation/NSRunLoop.h"
-#include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIView.h"
-#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/events/UIApplication.h"
+#include "platform/uikit/view/UIView.h"
+#include "platform/uikit/view/UIWindow.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "platform/graphics/CGImagePNG.h"
 #include "platform/render/CARenderer.h"
-#include "platform/uikit/UIView.h"
+#include "platform/uikit/view/UIView.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
 #include "PelmoraDesignSystem/foundations/PelmoraTypography.h"
 #include "platform/graphics/CGImagePNG.h"
-#include "platform/uikit/UITextLayout.h"
+#include "platform/uikit/text/UITextLayout.h"
 
 #include <cairo.h>
 #include <cstdio>

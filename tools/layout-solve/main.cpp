@@ -1,6 +1,6 @@
-// layout-solve: reads the layout text format (see platform/uikit/layout/LayoutText.h) on
+// layout-solve: reads the layout text format (see tools/layout-solve/LayoutText.h) on
 // standard input and writes the values that each `solve` asks for on standard output.
-#include "platform/uikit/layout/LayoutText.h"
+#include "tools/layout-solve/LayoutText.h"
 
 #include <cstring>
 #include <iostream>

@@ -1,0 +1,193 @@
+#include "platform/uikit/text/UITextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace pelmora::detail;
+
+template <class T>
+std::shared_ptr<T> objectAttribute(const NSAttributes& attributes, const std::string& name) {
+    auto found = attributes.find(name);
+    if (found == attributes.end()) return nullptr;
+    auto value = found->second.as<std::shared_ptr<T>>();
+    return value ? *value : nullptr;
+}
+
+double numberAttribute(const NSAttributes& attributes, const std::string& name) {
+    auto found = attributes.find(name);
+    if (found == attributes.end()) return 0;
+    auto value = found->second.as<double>();
+    return value && std::isfinite(*value) ? *value : 0;
+}
+
+long styleAttribute(const NSAttributes& attributes, const std::string& name) {
+    double value = numberAttribute(attributes, name);
+    return std::fabs(value) < 1e9 ? static_cast<long>(value) : 0;
+}
+
+TextParagraphSettings settingsOf(const NSParagraphStyle& style) {
+    TextParagraphSettings settings;
+    settings.alignment = UITextAlignment(style.alignment());
+    settings.lineBreak = UITextLineBreak(style.lineBreakMode());
+    settings.lineSpacing = style.lineSpacing();
+    settings.paragraphSpacing = style.paragraphSpacing();
+    settings.lineHeightMultiple = style.lineHeightMultiple();
+    settings.minimumLineHeight = style.minimumLineHeight();
+    settings.maximumLineHeight = style.maximumLineHeight();
+    return settings;
+}
+
+TextLimits limitsFor(CGSize limit, NSInteger numberOfLines,
+                     std::optional<NSLineBreakMode> lineBreakMode, bool truncateLastLine) {
+    TextLimits limits;
+    limits.size = limit;
+    limits.numberOfLines =
+        numberOfLines > 0 && numberOfLines < 1'000'000 ? static_cast<int>(numberOfLines) : 0;
+    if (lineBreakMode) limits.lineBreak = UITextLineBreak(*lineBreakMode);
+    limits.truncateLastLine = truncateLastLine;
+    return limits;
+}
+
+NSAttributedStringRef plain(std::string_view text, const NSAttributes& attributes) {
+    return NSAttributedString::create(std::string(text), attributes);
+}
+
+} // namespace
+
+TextLineBreak UITextLineBreak(NSLineBreakMode mode) {
+    switch (mode) {
+    case NSLineBreakMode::byCharWrapping:
+        return TextLineBreak::charWrap;
+    case NSLineBreakMode::byClipping:
+        return TextLineBreak::clip;
+    case NSLineBreakMode::byTruncatingHead:
+        return TextLineBreak::truncateHead;
+    case NSLineBreakMode::byTruncatingTail:
+        return TextLineBreak::truncateTail;
+    case NSLineBreakMode::byTruncatingMiddle:
+        return TextLineBreak::truncateMiddle;
+    default:
+        return TextLineBreak::wordWrap;
+    }
+}
+
+TextAlignment UITextAlignment(NSTextAlignment alignment) {
+    switch (alignment) {
+    case NSTextAlignment::left:
+        return TextAlignment::left;
+    case NSTextAlignment::center:
+        return TextAlignment::center;
+    case NSTextAlignment::right:
+        return TextAlignment::right;
+    case NSTextAlignment::justified:
+        return TextAlignment::justified;
+    default:
+        return TextAlignment::natural;
+    }
+}
+
+TextContent UITextLayout::content(const NSAttributedString& text, const UITextDefaults& defaults) {
+    TextContent content;
+    content.text = text.string();
+    const UIFontRef defaultFont = defaults.font ? defaults.font : UIFont::systemFontOfSize(12);
+    const CGColor defaultColor = defaults.textColor ? defaults.textColor->CGColor() : CGColor{};
+    TextParagraphSettings defaultParagraph;
+    defaultParagraph.alignment = UITextAlignment(defaults.alignment);
+    defaultParagraph.lineBreak = UITextLineBreak(defaults.lineBreakMode);
+
+    // One pass from UTF-16 run lengths to byte lengths (the text is well-formed UTF-8); a run
+    // that ends inside a surrogate pair keeps the whole character.
+    const std::string& bytes = content.text;
+    std::size_t byte = 0;
+    NSUInteger unit = 0;
+    NSUInteger end = 0;
+    for (const auto& run : text.runs()) {
+        end += run.length;
+        const std::size_t start = byte;
+        while (byte < bytes.size() && unit < end) {
+            const auto lead = static_cast<unsigned char>(bytes[byte]);
+            const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            unit += length == 4 ? 2 : 1;
+            byte = std::min(bytes.size(), byte + length);
+        }
+        TextRun textRun;
+        textRun.length = byte - start;
+        const NSAttributes& attributes = run.attributes;
+        UIFontRef font = objectAttribute<UIFont>(attributes, NSFontAttributeName);
+        if (!font) font = defaultFont;
+        textRun.style.face = font->face();
+        textRun.style.size = font->pointSize();
+        UIColorRef color = objectAttribute<UIColor>(attributes, NSForegroundColorAttributeName);
+        textRun.style.color = color ? color->CGColor() : defaultColor;
+        NSParagraphStyleRef paragraph =
+            objectAttribute<NSParagraphStyle>(attributes, NSParagraphStyleAttributeName);
+        textRun.style.paragraph = paragraph ? settingsOf(*paragraph) : defaultParagraph;
+        textRun.style.kern = numberAttribute(attributes, NSKernAttributeName);
+        textRun.style.underline =
+            static_cast<int>(styleAttribute(attributes, NSUnderlineStyleAttributeName) & 0xFF);
+        textRun.style.strikethrough =
+            styleAttribute(attributes, NSStrikethroughStyleAttributeName) != 0;
+        content.runs.push_back(std::move(textRun));
+    }
+    return content;
+}
+
+UITextLayout::UITextLayout(const NSAttributedString& text, CGSize limit, NSInteger numberOfLines,
+                           const UITextDefaults& defaults,
+                           std::optional<NSLineBreakMode> lineBreakMode, bool truncateLastLine)
+    : layout_(content(text, defaults),
+              limitsFor(limit, numberOfLines, lineBreakMode, truncateLastLine)) {}
+
+CGSize UITextLayout::measure(const NSAttributedString& text, CGSize limit, NSInteger numberOfLines,
+                             std::optional<NSLineBreakMode> lineBreakMode) {
+    return UITextLayout(text, limit, numberOfLines, {}, lineBreakMode).size();
+}
+
+void UITextLayout::draw(cairo_t* cr, const NSAttributedString& text, CGRect rect,
+                        NSInteger numberOfLines, std::optional<NSLineBreakMode> lineBreakMode) {
+    UITextLayout(text, CGRectStandardize(rect).size, numberOfLines, {}, lineBreakMode)
+        .draw(cr, rect);
+}
+
+CGSize NSAttributedStringSize(const NSAttributedString& text) {
+    // Unlimited room: the text breaks only where it has line breaks.
+    return UITextLayout(text, {0, 0}).size();
+}
+
+CGSize NSStringSizeWithAttributes(std::string_view text, const NSAttributes& attributes) {
+    return NSAttributedStringSize(*plain(text, attributes));
+}
+
+CGRect NSAttributedStringBoundingRectWithSize(const NSAttributedString& text, CGSize size,
+                                              unsigned options) {
+    if (!(options & NSStringDrawingUsesLineFragmentOrigin)) {
+        UITextLayout layout(text, {size.width, 0}, 1);
+        return {{0, -layout.firstBaseline()}, layout.size()};
+    }
+    const bool truncate = (options & NSStringDrawingTruncatesLastVisibleLine) != 0;
+    UITextLayout layout(text, {size.width, truncate ? size.height : 0}, 0, {}, std::nullopt,
+                        truncate);
+    return {{0, 0}, layout.size()};
+}
+
+CGRect NSStringBoundingRectWithSize(std::string_view text, CGSize size, unsigned options,
+                                    const NSAttributes& attributes) {
+    return NSAttributedStringBoundingRectWithSize(*plain(text, attributes), size, options);
+}
+
+void NSAttributedStringDrawInRect(cairo_t* cr, const NSAttributedString& text, CGRect rect) {
+    UITextLayout::draw(cr, text, rect);
+}
+
+void NSStringDrawInRect(cairo_t* cr, std::string_view text, CGRect rect,
+                        const NSAttributes& attributes) {
+    NSAttributedStringDrawInRect(cr, *plain(text, attributes), rect);
+}
+
+void NSStringDrawAtPoint(cairo_t* cr, std::string_view text, CGPoint point,
+                         const NSAttributes& attributes) {
+    UITextLayout layout(*plain(text, attributes), {0, 0});
+    layout.draw(cr, {point, layout.size()});
+}
