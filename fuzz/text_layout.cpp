@@ -3,7 +3,8 @@
 // now and then a label drawn into a small bitmap.
 //
 // The text mixes scripts, combining marks, emoji sequences, bidirectional controls, line and
-// paragraph separators, NULs and ill-formed bytes (at most 4 KB, so each run stays fast).
+// paragraph separators, NULs and ill-formed bytes (at most 4 KB, so each run stays fast, but
+// now and then repeated to 36 KB).
 // Attributes land on random ranges, in and out of bounds: fonts of any size (0, negative,
 // huge, NaN), colours with components out of range, kerning, underlines, and paragraph styles
 // with spacings and line heights from 1e308 to NaN; some carry a value of the wrong type.
@@ -28,6 +29,7 @@ using pelmora::fuzz::ByteReader;
 
 constexpr std::string_view kTarget = "text_layout";
 constexpr std::size_t kMaxText = 4096;
+constexpr std::size_t kLongText = 36 * 1024;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -114,6 +116,13 @@ std::string text(ByteReader& in) {
         }
     }
     if (result.size() > kMaxText) result.resize(kMaxText);
+    // Now and then the whole text again and again, past the length from which wrapped
+    // paragraphs are broken from their measures rather than by Pango.
+    if (!result.empty() && in.byte() == 0xA5) {
+        const std::string once = result;
+        while (result.size() < kLongText)
+            result += once;
+    }
     return result;
 }
 

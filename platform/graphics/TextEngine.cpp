@@ -28,6 +28,10 @@ constexpr double kEmsPerByte = 2;
 // paragraph; wrapped chunks of this size keep it linear. Each chunk lays out the line it ends in
 // again in the next one, so much smaller chunks cost more; around this size was fastest.
 constexpr std::size_t kWrapChunkBytes = 8 * 1024;
+// Pango shapes each line again as it breaks it, about four times the text in all. Paragraphs
+// from this long are measured once on one line and broken here, and a line is shaped again
+// only when it is drawn (see TextLayout::Impl::breakMeasured).
+constexpr std::size_t kMeasuredBreakBytes = 32 * 1024;
 
 // The cached text context: one font map on the private font configuration and one Pango
 // context with the fixed rendering options. Created on first use, kept for the process.
@@ -371,10 +375,12 @@ void keepClustersWhole(PangoAttrList* attributes, std::string_view text) {
 
 // One paragraph (or the rest of the text on one line) as a Pango layout. Alignment is left to
 // the caller, which places each line itself.
+// `breaksAsWrapped`: an unwrapped layout that gives the places a line may break as a wrapped
+// one would (measured here, not broken by Pango, which would shape its lines again).
 PangoLayout* makeLayout(PangoContext* context, std::string_view text,
                         const std::vector<Piece>& pieces, const TextStyle& first,
                         const TextParagraphSettings& paragraph, int width, PangoWrapMode wrap,
-                        PangoEllipsizeMode ellipsize) {
+                        PangoEllipsizeMode ellipsize, bool breaksAsWrapped = false) {
     PangoLayout* layout = pango_layout_new(context);
     PangoFontDescription* base = describe(first);
     pango_layout_set_font_description(layout, base);
@@ -412,7 +418,8 @@ PangoLayout* makeLayout(PangoContext* context, std::string_view text,
         if (style.strikethrough) insert(attributes, pango_attr_strikethrough_new(TRUE), at, end);
         at = end;
     }
-    if (width > 0 && wrap == PANGO_WRAP_WORD_CHAR) keepClustersWhole(attributes, text);
+    if ((width > 0 || breaksAsWrapped) && wrap == PANGO_WRAP_WORD_CHAR)
+        keepClustersWhole(attributes, text);
     pango_layout_set_attributes(layout, attributes);
     pango_attr_list_unref(attributes);
 
@@ -523,10 +530,15 @@ struct TextLayout::Impl {
         TextLineMetrics metrics;
         double baselineOffset = 0;
         std::unique_ptr<Joined> joined; // none for a line from one layout, as nearly all are
+        // Broken here from measures: the text is [start, end), its layout made when drawn.
+        bool deferred = false;
+        std::size_t end = 0;
     };
 
     std::vector<PangoLayout*> layouts;
     std::vector<Line> lines;
+    // The text and styles deferred lines are made from, kept only when there are some.
+    std::shared_ptr<const Prepared> source;
     std::vector<TextLineMetrics> metrics;
     CGSize size{0, 0};
     bool truncated = false;
@@ -542,6 +554,12 @@ struct TextLayout::Impl {
     void layOut(PangoContext* context, const Prepared& prepared, std::size_t begin, std::size_t end,
                 const TextParagraphSettings& settings, int width,
                 const std::function<bool(Line&&)>& take);
+    enum class Measured { broken, declined, stopped };
+    Measured breakMeasured(PangoContext* context, const Prepared& prepared, std::size_t at,
+                           std::size_t stop, bool last, const TextParagraphSettings& settings,
+                           int width, const std::function<bool(Line&&)>& take, std::size_t& next);
+    // Makes a deferred line's own layout, once.
+    void realize(Line& line);
     void stack();
     static void setHeight(Line& line);
     // Adds the next piece of an unwrapped line to it.
@@ -604,6 +622,137 @@ TextLayout::Impl::Line TextLayout::Impl::lineOf(PangoLayoutLine* pangoLine,
     return line;
 }
 
+// Breaks [at, stop) into lines from one unwrapped layout of it: the widths of its characters
+// and where lines may break, taken as Pango takes them: the last break at which the line fits,
+// the one white space character before the break allowed to hang past the room and left out
+// of the line's width. Declines, having given
+// no line, whatever Pango would break by more than those measures: right-to-left or tabbed
+// text, letter spacing, justified lines, a forced break, a word wider than the room.
+TextLayout::Impl::Measured
+TextLayout::Impl::breakMeasured(PangoContext* context, const Prepared& prepared, std::size_t at,
+                                std::size_t stop, bool last, const TextParagraphSettings& settings,
+                                int width, const std::function<bool(Line&&)>& take,
+                                std::size_t& next) {
+    const std::string_view text = std::string_view(prepared.text).substr(at, stop - at);
+    if (settings.alignment == TextAlignment::justified || text.find('\t') != text.npos)
+        return Measured::declined;
+    const std::vector<Piece> pieces = piecesIn(prepared, at, stop);
+    // Pango trims letter spacing at the edges of each line it breaks.
+    if (std::any_of(pieces.begin(), pieces.end(),
+                    [](const Piece& p) { return p.style->kern != 0; }))
+        return Measured::declined;
+    PangoLayout* layout = makeLayout(context, text, pieces, prepared.styleAt(at), settings, -1,
+                                     PANGO_WRAP_WORD_CHAR, PANGO_ELLIPSIZE_NONE, true);
+    struct Unref {
+        void operator()(PangoLayout* l) const { g_object_unref(l); }
+    };
+    std::unique_ptr<PangoLayout, Unref> owner(layout);
+    if (pango_layout_get_line_count(layout) != 1) return Measured::declined;
+    PangoLayoutLine* only = pango_layout_get_line_readonly(layout, 0);
+    int attrCount = 0;
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &attrCount);
+    const auto chars = static_cast<std::size_t>(std::max(0, attrCount - 1));
+    if (!only || chars == 0) return Measured::declined;
+
+    // Each character's width, in reading order, and where it starts in `text`.
+    std::vector<int> widths(chars, 0);
+    std::vector<std::size_t> bytes(chars + 1, text.size());
+    {
+        std::size_t i = 0;
+        for (const char* c = text.data(); i < chars && c < text.data() + text.size();
+             c = g_utf8_next_char(c))
+            bytes[i++] = static_cast<std::size_t>(c - text.data());
+        if (i != chars) return Measured::declined;
+    }
+    std::size_t charAt = 0;
+    for (GSList* r = only->runs; r; r = r->next) {
+        auto* run = static_cast<PangoGlyphItem*>(r->data);
+        if (run->item->analysis.level % 2 != 0) return Measured::declined;
+        const auto n = static_cast<std::size_t>(run->item->num_chars);
+        if (charAt + n > chars) return Measured::declined;
+        pango_glyph_item_get_logical_widths(run, text.data(), widths.data() + charAt);
+        charAt += n;
+    }
+    if (charAt != chars) return Measured::declined;
+
+    // Greedy, as Pango: the longest line that fits with the white space before its break,
+    // broken at the last place a line may break. Its width leaves that white space out.
+    struct Break {
+        std::size_t first, end; // characters
+        long long width;
+    };
+    std::vector<Break> breaks;
+    std::size_t first = 0;
+    while (first < chars) {
+        long long running = 0, bestWidth = 0;
+        std::size_t best = 0, i = first;
+        for (; i < chars; ++i) {
+            if (attrs[i].is_mandatory_break && i > first) return Measured::declined;
+            if (i > first && attrs[i].is_line_break && attrs[i].is_char_break) {
+                // The white space character just before the break may hang past the room.
+                const long long hanging = attrs[i - 1].is_white ? widths[i - 1] : 0;
+                if (running - hanging > width) break;
+                best = i;
+                bestWidth = running - hanging;
+            }
+            running += widths[i];
+        }
+        // The paragraph's end: its last line keeps its white space in its width.
+        if (i == chars && running - (attrs[i - 1].is_white ? widths[i - 1] : 0) <= width) {
+            best = chars;
+            bestWidth = running;
+        }
+        if (best <= first) return Measured::declined; // a word wider than the room
+        breaks.push_back({first, best, bestWidth});
+        first = best;
+    }
+
+    // Unless the chunk ends the paragraph, its last line may go on: the next chunk starts
+    // with it, so that lines break where one layout of the whole paragraph would.
+    std::size_t keep = breaks.size();
+    next = stop;
+    if (!last && keep > 1) {
+        --keep;
+        next = at + bytes[breaks.back().first];
+    } else if (!last) {
+        return Measured::declined;
+    }
+    for (std::size_t b = 0; b < keep; ++b) {
+        Line line;
+        line.deferred = true;
+        line.paragraph = settings;
+        line.start = at + bytes[breaks[b].first];
+        line.end = at + bytes[breaks[b].end];
+        line.metrics.width = static_cast<double>(breaks[b].width) / PANGO_SCALE;
+        const std::size_t firstRun = prepared.runAt(line.start);
+        const std::size_t lastRun = prepared.runAt(line.end - 1);
+        for (std::size_t run = firstRun; run <= lastRun && run < prepared.styles.size(); ++run) {
+            FontExtents e = extentsOf(prepared.styles[run]);
+            line.extents.ascent = std::max(line.extents.ascent, e.ascent);
+            line.extents.descent = std::max(line.extents.descent, e.descent);
+            line.extents.gap = std::max(line.extents.gap, e.gap);
+        }
+        if (prepared.styles.empty()) line.extents = extentsOf(prepared.fallback);
+        setHeight(line);
+        line.endsParagraph = last && b + 1 == keep;
+        if (!take(std::move(line))) return Measured::stopped;
+    }
+    return Measured::broken;
+}
+
+void TextLayout::Impl::realize(Line& line) {
+    if (!line.deferred || line.line || !source) return;
+    Engine& shared = engine();
+    if (!shared.context) return;
+    const Prepared& prepared = *source;
+    PangoLayout* layout = makeLayout(
+        shared.context, std::string_view(prepared.text).substr(line.start, line.end - line.start),
+        piecesIn(prepared, line.start, line.end), prepared.styleAt(line.start), line.paragraph, -1,
+        PANGO_WRAP_WORD_CHAR, PANGO_ELLIPSIZE_NONE);
+    layouts.push_back(layout);
+    line.line = pango_layout_get_line_readonly(layout, 0);
+}
+
 void TextLayout::Impl::layOut(PangoContext* context, const Prepared& prepared, std::size_t begin,
                               std::size_t end, const TextParagraphSettings& settings, int width,
                               const std::function<bool(Line&&)>& take) {
@@ -613,10 +762,22 @@ void TextLayout::Impl::layOut(PangoContext* context, const Prepared& prepared, s
     std::size_t maxBytes = wraps ? kWrapChunkBytes : std::numeric_limits<std::size_t>::max();
     std::optional<Line> open; // unwrapped: the line that goes on in the next chunk
     std::size_t at = begin;
+    const bool measured =
+        wraps && wrap == PANGO_WRAP_WORD_CHAR && end - begin >= kMeasuredBreakBytes;
     do {
         const std::size_t limit = chunkLimit(prepared, at, end, maxBytes);
         const std::size_t stop = chunkEnd(prepared.text, at, limit, end);
         const bool last = stop >= end;
+        if (measured) {
+            std::size_t next = stop;
+            Measured result =
+                breakMeasured(context, prepared, at, stop, last, settings, width, take, next);
+            if (result == Measured::stopped) return;
+            if (result == Measured::broken) {
+                at = next;
+                continue;
+            }
+        }
         PangoLayout* layout =
             makeLayout(context, std::string_view(prepared.text).substr(at, stop - at),
                        piecesIn(prepared, at, stop), prepared.styleAt(at), settings, width, wrap,
@@ -806,6 +967,8 @@ void TextLayout::Impl::build(const TextContent& content, const TextLimits& limit
         lines.back().endsParagraph = true;
     }
     stack();
+    if (std::any_of(lines.begin(), lines.end(), [](const Line& l) { return l.deferred; }))
+        source = std::make_shared<const Prepared>(std::move(prepared));
 }
 
 TextLayout::TextLayout(const TextContent& content, const TextLimits& limits)
@@ -841,7 +1004,23 @@ void TextLayout::draw(cairo_t* cr, CGRect rect) const {
     rect = CGRectStandardize(rect);
     const double boxWidth = std::isfinite(rect.size.width) ? rect.size.width : 0;
     cairo_save(cr);
-    for (const Impl::Line& line : impl_->lines) {
+    // Lines out of the clip are skipped, so that a deferred line is made only once it shows.
+    double clipTop = -INFINITY, clipBottom = INFINITY;
+    {
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+        if (x2 > x1 || y2 > y1) {
+            clipTop = y1;
+            clipBottom = y2;
+        }
+    }
+    for (Impl::Line& line : impl_->lines) {
+        // Glyphs may reach a line's height above and below its box.
+        const double lineTop = rect.origin.y + line.metrics.top;
+        if (lineTop + 2 * line.metrics.height < clipTop ||
+            lineTop - line.metrics.height > clipBottom)
+            continue;
+        impl_->realize(line);
         TextAlignment alignment = line.paragraph.alignment;
         if (alignment == TextAlignment::natural)
             alignment = line.rightToLeft ? TextAlignment::right : TextAlignment::left;

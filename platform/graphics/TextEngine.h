@@ -89,9 +89,13 @@ struct TextLineMetrics {
 /// wrapping modes simply drop the lines that do not fit.
 ///
 /// Paragraphs of any length keep all their text: one too long for a single Pango layout is laid
-/// out in chunks, with the same line breaks for ordinary text. Unwrapped, its line is drawn
-/// from several pieces; a truncated line sees only as much of the rest as it can show, and an
-/// ellipsis where the rest was cut.
+/// out in chunks, with the same line breaks for ordinary text. A wrapped paragraph of 32 KB or
+/// more is measured once on one line and broken here by Pango's rules (Pango would shape each
+/// line again as it broke it), except where those need more than the measures (right to left,
+/// tabs, letter spacing, justification, a word wider than the line); each such line is shaped
+/// once more only when it is first drawn, and drawing skips lines outside the clip. Unwrapped,
+/// a paragraph's line is drawn from several pieces; a truncated line sees only as much of the
+/// rest as it can show, and an ellipsis where the rest was cut.
 class TextLayout {
 public:
     TextLayout(const TextContent& content, const TextLimits& limits);

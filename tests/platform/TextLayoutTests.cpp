@@ -464,6 +464,59 @@ TEST(TextMeasure, HugeParagraphsKeepAllTheirLines) {
     }
 }
 
+TEST(TextMeasure, LongParagraphsBreakAndDrawAsShortOnesDo) {
+    // Paragraphs of 40 KB are measured once and broken by the engine itself; one of 16 KB is
+    // broken by Pango. Their common start must give the same lines, in width and in ink.
+    struct Case {
+        const char* what;
+        std::string word;
+        UIFontRef font;
+        CGFloat width;
+    };
+    const Case cases[] = {
+        {"one-letter words", "x ", UIFont::systemFontOfSize(12), 300},
+        {"prose", "Dana cair dalam hitungan menit setelah pengajuan pinjaman Anda disetujui. ",
+         UIFont::systemFontOfSize(12), 300},
+        {"accents and emoji", "Caf\u00e9 d\u00e9j\u00e0 vu, na\u00efve fa\u00e7ade; \U0001F600 ",
+         UIFont::systemFontOfSize(14), 250},
+        {"no spaces", "\u65e5\u672c\u8a9e\u306e\u6587\u7ae0\u3002", UIFont::systemFontOfSize(12),
+         200},
+        {"runs of spaces", "a   b    c  ", UIFont::systemFontOfSize(12), 100},
+        {"long words", "pinjamanpinjaman cair ", UIFont::boldSystemFontOfSize(20), 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string longText = repeated(c.word, 40 * 1024 / c.word.size());
+        const std::string shortText = repeated(c.word, 16 * 1024 / c.word.size());
+        UITextLayout longLayout(*styled(longText, c.font), {c.width, 0});
+        UITextLayout shortLayout(*styled(shortText, c.font), {c.width, 0});
+        ASSERT_GT(shortLayout.lineCount(), 10);
+        ASSERT_GT(longLayout.lineCount(), shortLayout.lineCount());
+        // All but the short text's last line, which may end early.
+        for (NSInteger i = 0; i + 1 < shortLayout.lineCount(); ++i) {
+            ASSERT_EQ(longLayout.lines()[i].width, shortLayout.lines()[i].width) << "line " << i;
+            ASSERT_EQ(longLayout.lines()[i].top, shortLayout.lines()[i].top) << "line " << i;
+        }
+
+        auto render = [&](const UITextLayout& layout) {
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320, 200);
+            cairo_t* cr = cairo_create(surface);
+            layout.draw(cr, {{4, -60}, {c.width, layout.size().height}});
+            cairo_destroy(cr);
+            cairo_surface_flush(surface);
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            std::string pixels(reinterpret_cast<const char*>(data),
+                               static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
+                                   200);
+            cairo_surface_destroy(surface);
+            return pixels;
+        };
+        const std::string drawn = render(longLayout);
+        EXPECT_NE(drawn.find_first_not_of('\0'), std::string::npos);
+        EXPECT_TRUE(drawn == render(shortLayout));
+    }
+}
+
 TEST(TextMeasure, AHugeParagraphOnOneLineIsAsWideAsItsWords) {
     // Short words in a small font, and fewer in a font so large that a few thousand bytes are
     // more than one Pango layout holds.
