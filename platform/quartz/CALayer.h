@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSObject.h"
 #include "platform/graphics/CGColor.h"
+#include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGGeometry.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/CGPath.h"
@@ -44,9 +45,8 @@ enum class CALayerContentsGravity {
 class CALayerDelegate {
 public:
     virtual void layoutSublayersOfLayer(CALayer& layer) = 0;
-    /// The layer's own drawn content (a label's text), in the layer's coordinates. The context
-    /// is the renderer's (a cairo_t).
-    virtual void drawLayerInContext(CALayer& layer, void* context) = 0;
+    /// The layer's own drawn content (a label's text), in the layer's coordinates.
+    virtual void drawLayerInContext(CALayer& layer, CGContextRef context) = 0;
     virtual bool hasCustomDrawing(const CALayer& layer) const = 0;
     /// Told before an animatable property of the layer changes (block animations hook here).
     virtual void layerWillChangeValue(CALayer& layer, std::string_view key) = 0;

@@ -86,8 +86,7 @@ class DrawingView : public UIView {
     NS_OBJECT(DrawingView, UIView)
 protected:
     bool hasCustomDrawing() const override { return true; }
-    void drawContent(void* context, CGRect) override {
-        auto* cr = static_cast<cairo_t*>(context);
+    void drawContent(CGContextRef cr, CGRect) override {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_rectangle(cr, 10, 10, 40, 40);
         cairo_fill(cr);

@@ -133,9 +133,8 @@ bool UILabel::hasCustomDrawing() const {
     return attributedText_ && attributedText_->length() > 0;
 }
 
-void UILabel::drawContent(void* context, CGRect bounds) {
-    if (!hasCustomDrawing() || !context) return;
-    auto* cr = static_cast<cairo_t*>(context);
+void UILabel::drawContent(CGContextRef cr, CGRect bounds) {
+    if (!hasCustomDrawing() || !cr) return;
     // Laid out once per text, look and size, not once per frame.
     if (!drawn_ || drawnSize_ != bounds.size) {
         UIColorRef color =

@@ -45,7 +45,7 @@ public:
     CGRect textRectForBounds(CGRect bounds, long numberOfLines) const;
 
 protected:
-    void drawContent(void* context, CGRect bounds) override;
+    void drawContent(CGContextRef context, CGRect bounds) override;
     bool hasCustomDrawing() const override;
     /// Text and layout changed: redraw, and tell layout.
     void textDidChange();

@@ -261,7 +261,7 @@ void UIView::layoutIfNeeded() {
     pelmora::detail::LayoutEngine::shared().layoutTree(*this);
 }
 
-void UIView::drawLayerInContext(CALayer& layer, void* context) {
+void UIView::drawLayerInContext(CALayer& layer, CGContextRef context) {
     if (&layer == layer_.get()) drawContent(context, layer.bounds());
 }
 

@@ -292,14 +292,14 @@ public:
 protected:
     UIView() = default;
 
-    /// Custom drawing of the view's own content (labels draw their text here). `context` is a
-    /// cairo_t in the layer's coordinates.
-    virtual void drawContent(void* /*context*/, CGRect /*bounds*/) {}
+    /// Custom drawing of the view's own content (labels draw their text here), in the layer's
+    /// coordinates.
+    virtual void drawContent(CGContextRef /*context*/, CGRect /*bounds*/) {}
     virtual bool hasCustomDrawing() const { return false; }
 
     // CALayerDelegate.
     void layoutSublayersOfLayer(CALayer& layer) override;
-    void drawLayerInContext(CALayer& layer, void* context) override;
+    void drawLayerInContext(CALayer& layer, CGContextRef context) override;
     bool hasCustomDrawing(const CALayer& layer) const override;
     void layerWillChangeValue(CALayer& layer, std::string_view key) override;
 
