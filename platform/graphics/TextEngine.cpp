@@ -443,6 +443,21 @@ FontExtents extentsOf(const TextStyle& style) {
     return {info.ascender * scale, -info.descender * scale, info.lineGap * scale};
 }
 
+// A line is as tall as the tallest font of its text [start, end).
+FontExtents extentsOfRange(const Prepared& prepared, std::size_t start, std::size_t end) {
+    if (prepared.styles.empty()) return extentsOf(prepared.fallback);
+    FontExtents extents;
+    const std::size_t first = prepared.runAt(start);
+    const std::size_t last = end > start ? prepared.runAt(end - 1) : first;
+    for (std::size_t run = first; run <= last && run < prepared.styles.size(); ++run) {
+        FontExtents e = extentsOf(prepared.styles[run]);
+        extents.ascent = std::max(extents.ascent, e.ascent);
+        extents.descent = std::max(extents.descent, e.descent);
+        extents.gap = std::max(extents.gap, e.gap);
+    }
+    return extents;
+}
+
 bool isTruncating(TextLineBreak mode) {
     return mode == TextLineBreak::clip || mode == TextLineBreak::truncateHead ||
            mode == TextLineBreak::truncateTail || mode == TextLineBreak::truncateMiddle;
@@ -600,16 +615,7 @@ TextLayout::Impl::Line TextLayout::Impl::lineOf(PangoLayoutLine* pangoLine,
     line.start = std::min(offset + localStart, mapEnd);
     std::size_t end = std::min(line.start + localLength, mapEnd);
 
-    // The line is as tall as its tallest font.
-    std::size_t first = prepared.runAt(line.start);
-    std::size_t last = end > line.start ? prepared.runAt(end - 1) : first;
-    for (std::size_t run = first; run <= last && run < prepared.styles.size(); ++run) {
-        FontExtents e = extentsOf(prepared.styles[run]);
-        line.extents.ascent = std::max(line.extents.ascent, e.ascent);
-        line.extents.descent = std::max(line.extents.descent, e.descent);
-        line.extents.gap = std::max(line.extents.gap, e.gap);
-    }
-    if (prepared.styles.empty()) line.extents = extentsOf(prepared.fallback);
+    line.extents = extentsOfRange(prepared, line.start, end);
 
     if (pangoLine) {
         PangoRectangle logical{};
@@ -724,15 +730,7 @@ TextLayout::Impl::breakMeasured(PangoContext* context, const Prepared& prepared,
         line.start = at + bytes[breaks[b].first];
         line.end = at + bytes[breaks[b].end];
         line.metrics.width = static_cast<double>(breaks[b].width) / PANGO_SCALE;
-        const std::size_t firstRun = prepared.runAt(line.start);
-        const std::size_t lastRun = prepared.runAt(line.end - 1);
-        for (std::size_t run = firstRun; run <= lastRun && run < prepared.styles.size(); ++run) {
-            FontExtents e = extentsOf(prepared.styles[run]);
-            line.extents.ascent = std::max(line.extents.ascent, e.ascent);
-            line.extents.descent = std::max(line.extents.descent, e.descent);
-            line.extents.gap = std::max(line.extents.gap, e.gap);
-        }
-        if (prepared.styles.empty()) line.extents = extentsOf(prepared.fallback);
+        line.extents = extentsOfRange(prepared, line.start, line.end);
         setHeight(line);
         line.endsParagraph = last && b + 1 == keep;
         if (!take(std::move(line))) return Measured::stopped;
