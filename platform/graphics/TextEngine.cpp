@@ -32,6 +32,10 @@ constexpr std::size_t kWrapChunkBytes = 8 * 1024;
 // from this long are measured once on one line and broken here, and a line is shaped again
 // only when it is drawn (see TextLayout::Impl::breakMeasured).
 constexpr std::size_t kMeasuredBreakBytes = 32 * 1024;
+// Where Pango breaks a word inside, it measures the rest of the layout again for every line:
+// quadratic, 20 s for 36 KB without a space in a narrow room. Paragraphs with a run of this
+// many bytes between spaces are broken here as well.
+constexpr std::size_t kMeasuredWordBytes = 256;
 
 // The cached text context: one font map on the private font configuration and one Pango
 // context with the fixed rendering options. Created on first use, kept for the process.
@@ -261,6 +265,16 @@ std::size_t safeBytes(const Prepared& prepared, std::size_t begin, std::size_t e
     for (const Piece& piece : piecesIn(prepared, begin, end))
         widest = std::max(widest, extentPerByte(*piece.style));
     return widest > 0 ? static_cast<std::size_t>(kMaxChunkExtent / widest) : end - begin;
+}
+
+// The longest run of bytes in [begin, end) with no ASCII space in it.
+std::size_t longestRun(const std::string& text, std::size_t begin, std::size_t end) {
+    std::size_t longest = 0, run = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        run = text[i] == ' ' ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
 }
 
 bool isContinuation(char byte) {
@@ -574,7 +588,7 @@ struct TextLayout::Impl {
                            std::size_t stop, bool last, const TextParagraphSettings& settings,
                            int width, const std::function<bool(Line&&)>& take, std::size_t& next);
     // Makes a deferred line's own layout, once.
-    void realize(Line& line);
+    void realize(Line& line, const Prepared& prepared);
     void stack();
     static void setHeight(Line& line);
     // Adds the next piece of an unwrapped line to it.
@@ -631,9 +645,9 @@ TextLayout::Impl::Line TextLayout::Impl::lineOf(PangoLayoutLine* pangoLine,
 // Breaks [at, stop) into lines from one unwrapped layout of it: the widths of its characters
 // and where lines may break, taken as Pango takes them: the last break at which the line fits,
 // the one white space character before the break allowed to hang past the room and left out
-// of the line's width. Declines, having given
-// no line, whatever Pango would break by more than those measures: right-to-left or tabbed
-// text, letter spacing, justified lines, a forced break, a word wider than the room.
+// of the line's width. Declines, having given no line, whatever Pango would break by more
+// than those measures: right-to-left or tabbed text, letter spacing, justified lines, a
+// forced break.
 TextLayout::Impl::Measured
 TextLayout::Impl::breakMeasured(PangoContext* context, const Prepared& prepared, std::size_t at,
                                 std::size_t stop, bool last, const TextParagraphSettings& settings,
@@ -682,24 +696,42 @@ TextLayout::Impl::breakMeasured(PangoContext* context, const Prepared& prepared,
     if (charAt != chars) return Measured::declined;
 
     // Greedy, as Pango: the longest line that fits with the white space before its break,
-    // broken at the last place a line may break. Its width leaves that white space out.
+    // broken at the last place a line may break; its width leaves that white space out. A
+    // word wider than the room breaks at the last character boundary that fits, after one
+    // cluster at least.
     struct Break {
         std::size_t first, end; // characters
         long long width;
+        bool insideWord; // broken at a character boundary, not where a line may break
     };
     std::vector<Break> breaks;
     std::size_t first = 0;
     while (first < chars) {
-        long long running = 0, bestWidth = 0;
-        std::size_t best = 0, i = first;
+        long long running = 0, bestWidth = 0, charWidth = 0, firstCharWidth = 0;
+        std::size_t best = 0, charBest = 0, firstChar = 0, i = first;
         for (; i < chars; ++i) {
-            if (attrs[i].is_mandatory_break && i > first) return Measured::declined;
-            if (i > first && attrs[i].is_line_break && attrs[i].is_char_break) {
-                // The white space character just before the break may hang past the room.
-                const long long hanging = attrs[i - 1].is_white ? widths[i - 1] : 0;
-                if (running - hanging > width) break;
-                best = i;
-                bestWidth = running - hanging;
+            if (i > first) {
+                if (attrs[i].is_mandatory_break) return Measured::declined;
+                if (attrs[i].is_char_break) {
+                    if (running <= width) {
+                        charBest = i;
+                        charWidth = running;
+                    }
+                    if (firstChar == 0) {
+                        firstChar = i;
+                        firstCharWidth = running;
+                    }
+                }
+                if (attrs[i].is_line_break && attrs[i].is_char_break) {
+                    // The white space character just before the break may hang past the room.
+                    const long long hanging = attrs[i - 1].is_white ? widths[i - 1] : 0;
+                    if (running - hanging <= width) {
+                        best = i;
+                        bestWidth = running - hanging;
+                    }
+                }
+                // No later place can fit: each adds to `running` more than it may hang.
+                if (running > width && firstChar != 0) break;
             }
             running += widths[i];
         }
@@ -708,8 +740,17 @@ TextLayout::Impl::breakMeasured(PangoContext* context, const Prepared& prepared,
             best = chars;
             bestWidth = running;
         }
-        if (best <= first) return Measured::declined; // a word wider than the room
-        breaks.push_back({first, best, bestWidth});
+        bool insideWord = false;
+        if (best <= first) {
+            best = charBest > first ? charBest : firstChar;
+            bestWidth = charBest > first ? charWidth : firstCharWidth;
+            insideWord = true;
+        }
+        if (best <= first) {
+            best = chars;
+            bestWidth = running;
+        }
+        breaks.push_back({first, best, bestWidth, insideWord});
         first = best;
     }
 
@@ -730,6 +771,16 @@ TextLayout::Impl::breakMeasured(PangoContext* context, const Prepared& prepared,
         line.start = at + bytes[breaks[b].first];
         line.end = at + bytes[breaks[b].end];
         line.metrics.width = static_cast<double>(breaks[b].width) / PANGO_SCALE;
+        // Pango shapes a piece of a word afresh, without the kerning to the letter that now
+        // starts the next line: its width is that line's own.
+        if (breaks[b].insideWord) {
+            realize(line, prepared);
+            if (line.line) {
+                PangoRectangle logical{};
+                pango_layout_line_get_extents(line.line, nullptr, &logical);
+                line.metrics.width = static_cast<double>(logical.width) / PANGO_SCALE;
+            }
+        }
         line.extents = extentsOfRange(prepared, line.start, line.end);
         setHeight(line);
         line.endsParagraph = last && b + 1 == keep;
@@ -738,11 +789,10 @@ TextLayout::Impl::breakMeasured(PangoContext* context, const Prepared& prepared,
     return Measured::broken;
 }
 
-void TextLayout::Impl::realize(Line& line) {
-    if (!line.deferred || line.line || !source) return;
+void TextLayout::Impl::realize(Line& line, const Prepared& prepared) {
+    if (!line.deferred || line.line) return;
     Engine& shared = engine();
     if (!shared.context) return;
-    const Prepared& prepared = *source;
     PangoLayout* layout = makeLayout(
         shared.context, std::string_view(prepared.text).substr(line.start, line.end - line.start),
         piecesIn(prepared, line.start, line.end), prepared.styleAt(line.start), line.paragraph, -1,
@@ -760,8 +810,9 @@ void TextLayout::Impl::layOut(PangoContext* context, const Prepared& prepared, s
     std::size_t maxBytes = wraps ? kWrapChunkBytes : std::numeric_limits<std::size_t>::max();
     std::optional<Line> open; // unwrapped: the line that goes on in the next chunk
     std::size_t at = begin;
-    const bool measured =
-        wraps && wrap == PANGO_WRAP_WORD_CHAR && end - begin >= kMeasuredBreakBytes;
+    const bool measured = wraps && wrap == PANGO_WRAP_WORD_CHAR &&
+                          (end - begin >= kMeasuredBreakBytes ||
+                           longestRun(prepared.text, begin, end) >= kMeasuredWordBytes);
     do {
         const std::size_t limit = chunkLimit(prepared, at, end, maxBytes);
         const std::size_t stop = chunkEnd(prepared.text, at, limit, end);
@@ -1018,7 +1069,7 @@ void TextLayout::draw(cairo_t* cr, CGRect rect) const {
         if (lineTop + 2 * line.metrics.height < clipTop ||
             lineTop - line.metrics.height > clipBottom)
             continue;
-        impl_->realize(line);
+        if (impl_->source) impl_->realize(line, *impl_->source);
         TextAlignment alignment = line.paragraph.alignment;
         if (alignment == TextAlignment::natural)
             alignment = line.rightToLeft ? TextAlignment::right : TextAlignment::left;

@@ -464,9 +464,24 @@ TEST(TextMeasure, HugeParagraphsKeepAllTheirLines) {
     }
 }
 
+TEST(TextMeasure, AWordOfManyLinesBreaksInsideAsAShortOneDoes) {
+    // Pango measured the rest of the layout again for every line it broke inside a word: 20 s
+    // for 36 KB. Runs of 256 bytes or more are broken by the engine; a shorter word by Pango.
+    UIFontRef font = UIFont::systemFontOfSize(12);
+    for (std::size_t bytes : {std::size_t{2 * 1024}, std::size_t{36 * 1024}}) {
+        UITextLayout word(*styled(repeated("world", bytes / 5), font), {17, 0});
+        UITextLayout shortWord(*styled(repeated("world", 50), font), {17, 0});
+        ASSERT_GT(shortWord.lineCount(), 10);
+        ASSERT_GT(word.lineCount(), shortWord.lineCount());
+        for (NSInteger i = 0; i + 1 < shortWord.lineCount(); ++i)
+            ASSERT_EQ(word.lines()[i].width, shortWord.lines()[i].width) << bytes << " line " << i;
+    }
+}
+
 TEST(TextMeasure, LongParagraphsBreakAndDrawAsShortOnesDo) {
-    // Paragraphs of 40 KB are measured once and broken by the engine itself; one of 16 KB is
-    // broken by Pango. Their common start must give the same lines, in width and in ink.
+    // Paragraphs of 40 KB are measured once and broken by the engine itself; one of 16 KB
+    // (with no run of 256 bytes between spaces) is broken by Pango. Their common start must
+    // give the same lines, in width and in ink.
     struct Case {
         const char* what;
         std::string word;
@@ -483,6 +498,9 @@ TEST(TextMeasure, LongParagraphsBreakAndDrawAsShortOnesDo) {
          200},
         {"runs of spaces", "a   b    c  ", UIFont::systemFontOfSize(12), 100},
         {"long words", "pinjamanpinjaman cair ", UIFont::boldSystemFontOfSize(20), 120},
+        // Broken inside, each piece as wide as Pango shapes it alone.
+        {"words wider than the room", repeated("pinjaman", 25) + " ", UIFont::systemFontOfSize(12),
+         40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
