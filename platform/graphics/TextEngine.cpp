@@ -36,6 +36,9 @@ constexpr std::size_t kMeasuredBreakBytes = 32 * 1024;
 // quadratic, 20 s for 36 KB without a space in a narrow room. Paragraphs with a run of this
 // many bytes between spaces are broken here as well.
 constexpr std::size_t kMeasuredWordBytes = 256;
+// Chunks for Pango where it breaks such words itself (character wrapping, or text the engine
+// declines to break): it still measures the rest of each chunk again for every line.
+constexpr std::size_t kWordChunkBytes = 256;
 
 // The cached text context: one font map on the private font configuration and one Pango
 // context with the fixed rendering options. Created on first use, kept for the process.
@@ -807,12 +810,16 @@ void TextLayout::Impl::layOut(PangoContext* context, const Prepared& prepared, s
     const PangoWrapMode wrap =
         settings.lineBreak == TextLineBreak::charWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR;
     const bool wraps = width > 0;
-    std::size_t maxBytes = wraps ? kWrapChunkBytes : std::numeric_limits<std::size_t>::max();
+    const bool longWords = wraps && longestRun(prepared.text, begin, end) >= kMeasuredWordBytes;
+    // Where Pango must break words inside (text the engine does not break itself), small
+    // chunks keep its quadratic cost small.
+    std::size_t maxBytes = !wraps      ? std::numeric_limits<std::size_t>::max()
+                           : longWords ? kWordChunkBytes
+                                       : kWrapChunkBytes;
     std::optional<Line> open; // unwrapped: the line that goes on in the next chunk
     std::size_t at = begin;
-    const bool measured = wraps && wrap == PANGO_WRAP_WORD_CHAR &&
-                          (end - begin >= kMeasuredBreakBytes ||
-                           longestRun(prepared.text, begin, end) >= kMeasuredWordBytes);
+    const bool measured =
+        wraps && wrap == PANGO_WRAP_WORD_CHAR && (end - begin >= kMeasuredBreakBytes || longWords);
     do {
         const std::size_t limit = chunkLimit(prepared, at, end, maxBytes);
         const std::size_t stop = chunkEnd(prepared.text, at, limit, end);
