@@ -4,8 +4,11 @@
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
 
 NS_DEFINE_CLASS(PelmoraButton, [](NSClass& c) {
-    c.property("style", &PelmoraButton::setStyle, &PelmoraButton::style)
-        .property("size", &PelmoraButton::setSize, &PelmoraButton::size)
+    // Interface files carry the raw values.
+    c.property("style", static_cast<void (PelmoraButton::*)(long)>(&PelmoraButton::setStyle),
+               &PelmoraButton::style)
+        .property("size", static_cast<void (PelmoraButton::*)(long)>(&PelmoraButton::setSize),
+                  &PelmoraButton::size)
         .property("isIconSeparated", &PelmoraButton::setIsIconSeparated,
                   &PelmoraButton::isIconSeparated)
         .property("iconSide", &PelmoraButton::setIconSide, &PelmoraButton::iconSide)
@@ -116,15 +119,26 @@ void PelmoraButton::setupView() {
 
 // Style and size.
 
+// The raw setters forward every value: the enumerations have `long` as their fixed type, so a
+// raw value out of range is still a value of theirs, kept as given and painted as the default.
+
 void PelmoraButton::setStyle(long style) {
-    style_ = style;
-    paintStyle(ButtonStyleFromValue(style));
+    setStyle(static_cast<ButtonStyle>(style));
+}
+
+void PelmoraButton::setStyle(ButtonStyle style) {
+    style_ = rawValue(style);
+    paintStyle(ButtonStyleFromValue(style_));
     invalidateIntrinsicContentSize();
 }
 
 void PelmoraButton::setSize(long size) {
-    size_ = size;
-    applySizeFont(ButtonSizeFromValue(size));
+    setSize(static_cast<ButtonSize>(size));
+}
+
+void PelmoraButton::setSize(ButtonSize size) {
+    size_ = rawValue(size);
+    applySizeFont(ButtonSizeFromValue(size_));
     invalidateIntrinsicContentSize();
 }
 

@@ -44,10 +44,16 @@ public:
     /// the style (out-of-range values paint filled) and invalidates the intrinsic size.
     long style() const { return style_; }
     void setStyle(long style);
+    /// Stores the style's raw value, paints it and invalidates the intrinsic size (what the
+    /// raw setter does; a value outside the cases paints filled).
+    void setStyle(ButtonStyle style);
     /// The raw value of a ButtonSize, stored as given. Setting it sets the title font
     /// (out-of-range values give medium's) and invalidates the intrinsic size.
     long size() const { return size_; }
     void setSize(long size);
+    /// Stores the size's raw value, sets its title font and invalidates the intrinsic size
+    /// (what the raw setter does; a value outside the cases gives medium's font).
+    void setSize(ButtonSize size);
 
     /// Read once by the set-up step: later changes have no effect.
     bool isIconSeparated() const { return isIconSeparated_; }

@@ -1,9 +1,13 @@
 #include "platform/foundation/NSObject.h"
 
+#include "platform/foundation/PelmoraDiagnostics.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -26,6 +30,19 @@ std::string keyOfSetter(std::string_view selector) {
     if (key.empty() || !std::isupper(static_cast<unsigned char>(key[0]))) return {};
     key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
     return key;
+}
+
+// A key the class does not have, reported once per class and key: the same mistake tends to
+// come back (an attribute of every cell of a list, an animated key path at every frame).
+void reportUnknownKey(const NSClass& cls, std::string_view key) {
+    // Never destroyed: objects in static storage may set keys while the process ends.
+    static auto* mutex = new std::mutex;
+    static auto* reported = new std::set<std::pair<const NSClass*, std::string>>;
+    {
+        std::lock_guard<std::mutex> lock(*mutex);
+        if (!reported->emplace(&cls, std::string(key)).second) return;
+    }
+    pelmora::detail::report(cls.name() + " has no key \"" + std::string(key) + '"');
 }
 
 } // namespace
@@ -113,7 +130,11 @@ KeyValue NSObject::performSelector(std::string_view selector, const std::vector<
 
 bool NSObject::setValueForKey(std::string_view key, const KeyValue& value) {
     auto setter = nsClass().setterForKey(key);
-    return setter && (*setter)(*this, value);
+    if (!setter) {
+        reportUnknownKey(nsClass(), key);
+        return false;
+    }
+    return (*setter)(*this, value);
 }
 
 KeyValue NSObject::valueForKey(std::string_view key) const {

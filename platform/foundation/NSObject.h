@@ -155,7 +155,8 @@ public:
     KeyValue performSelector(std::string_view selector, const std::vector<KeyValue>& args = {});
 
     /// Sets a key path by name. False when the key is unknown or the value has the wrong type;
-    /// the object is then unchanged.
+    /// the object is then unchanged. An unknown key is reported on standard error, once per
+    /// class and key (`Pelmora: <Class> has no key "<key>"`).
     bool setValueForKey(std::string_view key, const KeyValue& value);
     KeyValue valueForKey(std::string_view key) const;
 

@@ -431,3 +431,41 @@ TEST_F(PelmoraButtonLayout, APressedButtonFadesItsTitleButNotItsIcon) {
     EXPECT_TRUE(pelmora::test::matchesSnapshot(*container, {280, 64}, "controls", "buttonPressed"));
     driver.touchUp(driver.centerOf(*buttons[1]));
 }
+
+TEST(PelmoraButton, TypedSettersDoWhatTheRawOnesDo) {
+    const Style styles[] = {Style::filled, Style::unfilled, Style::naked, static_cast<Style>(7)};
+    const Size sizes[] = {Size::small, Size::medium, Size::large, static_cast<Size>(-3)};
+    for (int i = 0; i < 4; ++i) {
+        auto typed = componentButton(1, 0), raw = componentButton(1, 0);
+        typed->setStyle(styles[i]);
+        typed->setSize(sizes[i]);
+        raw->setStyle(rawValue(styles[i]));
+        raw->setSize(rawValue(sizes[i]));
+        EXPECT_EQ(typed->style(), rawValue(styles[i])) << i;
+        EXPECT_EQ(typed->size(), rawValue(sizes[i])) << i;
+        Look look = lookOf(*raw);
+        EXPECT_TRUE(looksLike(*typed, look)) << i;
+        EXPECT_TRUE(UIFontEqual(typed->titleLabel()->font(), raw->titleLabel()->font())) << i;
+        EXPECT_EQ(typed->intrinsicContentSize(), raw->intrinsicContentSize()) << i;
+    }
+}
+
+TEST_F(PelmoraButtonLayout, ATypedSizeChangeReachesTheLayout) {
+    auto b = componentButton(1, 0);
+    b->setTranslatesAutoresizingMaskIntoConstraints(false);
+    window->addSubview(b);
+    NSLayoutConstraint::activateConstraints({
+        b->leadingAnchor().constraintEqualToAnchor(window->leadingAnchor(), 16),
+        b->topAnchor().constraintEqualToAnchor(window->topAnchor(), 100),
+    });
+    window->layoutIfNeeded();
+    ASSERT_EQ(b->frame().size.height, 48);
+    b->setSize(Size::large);
+    window->layoutIfNeeded();
+    EXPECT_EQ(b->frame().size.height, 56);
+    b->setSize(Size::small);
+    b->setStyle(Style::naked);
+    window->layoutIfNeeded();
+    EXPECT_EQ(b->frame().size.height, 32);
+    EXPECT_TRUE(UIColorEqual(b->backgroundColor(), UIColor::clearColor()));
+}

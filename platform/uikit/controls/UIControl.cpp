@@ -1,10 +1,12 @@
 #include "platform/uikit/controls/UIControl.h"
 
+#include "platform/foundation/PelmoraDiagnostics.h"
 #include "platform/uikit/events/UIApplication.h"
 #include "platform/uikit/events/UIEvent.h"
 #include "platform/uikit/events/UITouch.h"
 
 #include <algorithm>
+#include <atomic>
 
 NS_DEFINE_CLASS(UIControl, [](NSClass& c) {
     c.property("enabled", &UIControl::setEnabled, &UIControl::isEnabled)
@@ -58,6 +60,9 @@ void UIControl::setContentVerticalAlignment(UIControlContentVerticalAlignment al
 void UIControl::addTarget(const std::shared_ptr<NSObject>& target, std::string action,
                           unsigned long controlEvents) {
     if (action.empty() || controlEvents == 0) return;
+    if (target && !target->respondsToSelector(action))
+        pelmora::detail::report(target->className() + " does not respond to selector \"" + action +
+                                "\" (addTarget on " + className() + ")");
     for (auto& a : actions_) {
         bool same = target ? (!a.nilTarget && a.target.lock() == target) : a.nilTarget;
         if (same && a.action == action) {
@@ -76,14 +81,38 @@ void UIControl::addTarget(const std::shared_ptr<NSObject>& target, std::string a
 void UIControl::removeTarget(const NSObject* target, std::string_view action,
                              unsigned long controlEvents) {
     for (auto& a : actions_) {
+        if (a.closure) continue; // closures go by their tokens
         bool matches = !target || (!a.nilTarget && a.target.lock().get() == target);
         if (matches && (action.empty() || a.action == action)) a.events &= ~controlEvents;
     }
     actions_.erase(std::remove_if(actions_.begin(), actions_.end(),
-                                  [](const Action& a) {
-                                      return a.events == 0 || (!a.nilTarget && a.target.expired());
-                                  }),
+                                  [](const Action& a) { return a.events == 0 || !a.isLive(); }),
                    actions_.end());
+}
+
+UIControl::ActionToken UIControl::addAction(std::function<void(UIControl&)> action,
+                                            UIControlEvents events) {
+    if (!action || events == 0) return 0;
+    // Unique in the process, so that a token handed to the wrong control removes nothing.
+    static std::atomic<ActionToken> lastToken{0};
+    Action a;
+    a.closure = std::make_shared<Closure>();
+    a.closure->run = std::move(action);
+    a.closure->token = ++lastToken;
+    a.events = events;
+    actions_.push_back(a);
+    return a.closure->token;
+}
+
+void UIControl::removeAction(ActionToken token) {
+    if (token == 0) return;
+    auto it = std::find_if(actions_.begin(), actions_.end(), [token](const Action& a) {
+        return a.closure && a.closure->token == token;
+    });
+    if (it == actions_.end()) return;
+    // An event running now skips it.
+    it->closure->removed = true;
+    actions_.erase(it);
 }
 
 std::vector<std::shared_ptr<NSObject>> UIControl::allTargets() const {
@@ -98,7 +127,7 @@ std::vector<std::shared_ptr<NSObject>> UIControl::allTargets() const {
 unsigned long UIControl::allControlEvents() const {
     unsigned long events = 0;
     for (auto& a : actions_)
-        if (a.nilTarget || !a.target.expired()) events |= a.events;
+        if (a.isLive()) events |= a.events;
     return events;
 }
 
@@ -123,7 +152,10 @@ void UIControl::sendEvents(unsigned long events, UIEvent* event) {
     auto actions = actions_; // an action may add or remove targets
     for (auto& a : actions) {
         if (!(a.events & events)) continue;
-        if (a.nilTarget) {
+        if (a.closure) {
+            // Held by `actions` while it runs, so that it may remove itself.
+            if (!a.closure->removed) a.closure->run(*this);
+        } else if (a.nilTarget) {
             sendAction(a.action, nullptr, eventRef);
         } else if (auto target = a.target.lock()) {
             sendAction(a.action, target, eventRef);

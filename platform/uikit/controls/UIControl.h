@@ -2,6 +2,8 @@
 
 #include "platform/uikit/view/UIView.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +32,13 @@ enum UIControlEvents : unsigned long {
     UIControlEventSystemReserved = 0xF0000000,
     UIControlEventAllEvents = 0xFFFFFFFF,
 };
+
+/// Events combine into events, so that `addAction(f, UIControlEventTouchDown |
+/// UIControlEventTouchUpInside)` reads as written.
+constexpr UIControlEvents operator|(UIControlEvents a, UIControlEvents b) {
+    return static_cast<UIControlEvents>(static_cast<unsigned long>(a) |
+                                        static_cast<unsigned long>(b));
+}
 
 /// The state of a control (a bit set; normal is none of them).
 enum UIControlState : unsigned long {
@@ -77,6 +86,12 @@ enum class UIControlContentVerticalAlignment : long {
 /// the touch event (or nothing) as the second argument, so an action method takes the sender
 /// as a `std::shared_ptr` of a class it is (or nothing). Targets are held weakly; a null
 /// target sends the action along the responder chain from the first responder.
+///
+/// Closures (`addAction`) share one list with the target-action pairs: an event runs them all
+/// in the order they were registered. The list an event runs is the one at the moment it is
+/// sent, less what is removed meanwhile: a closure removed by an earlier one does not run, and
+/// one added runs from the next event. The control stays alive until its event is through,
+/// even when an action takes it off the screen.
 class UIControl : public UIView {
     NS_OBJECT(UIControl, UIView)
 public:
@@ -100,18 +115,31 @@ public:
     virtual void setContentVerticalAlignment(UIControlContentVerticalAlignment alignment);
 
     // Targets and actions.
+    /// Adds a target-action pair (or more events to a pair already there). A target that does
+    /// not respond to the action at this moment is reported on standard error; the pair is
+    /// added all the same (the method may be the responder chain's, or come later).
     void addTarget(const std::shared_ptr<NSObject>& target, std::string action,
                    unsigned long controlEvents);
     /// Removes matching pairs for the events: a null target matches every target (and the nil
     /// target), an empty action every action. A pair left with no events goes.
     void removeTarget(const NSObject* target, std::string_view action, unsigned long controlEvents);
+    /// Names one closure added by `addAction`; 0 is never one.
+    using ActionToken = std::uint64_t;
+    /// Runs `action` with the control whenever it sends one of the events. Each call adds a
+    /// closure of its own, with a token unique in the process; an empty closure or no events
+    /// add nothing and give 0. The closure is handed the control, so it need not capture it
+    /// (a closure that holds its own control strongly keeps it alive for good).
+    ActionToken addAction(std::function<void(UIControl&)> action, UIControlEvents events);
+    /// Removes the closure (an unknown token, 0, or one already removed: nothing happens).
+    void removeAction(ActionToken token);
     /// The live targets (the nil target is not listed).
     std::vector<std::shared_ptr<NSObject>> allTargets() const;
     unsigned long allControlEvents() const;
     /// The actions of the target for the event; a null target asks for the nil target's.
     std::vector<std::string> actionsForTarget(const NSObject* target,
                                               unsigned long controlEvent) const;
-    /// Sends the actions of every pair registered for any of the events, in the order added.
+    /// Sends the actions of every pair and runs every closure registered for any of the
+    /// events, in the order added.
     void sendActionsForControlEvents(unsigned long controlEvents);
     /// The hook every action goes through; forwards to `UIApplication::sendAction`.
     virtual void sendAction(const std::string& action, const std::shared_ptr<NSObject>& target,
@@ -136,11 +164,21 @@ private:
     void sendEvents(unsigned long events, UIEvent* event);
     bool isInsideWithSlop(UITouch& touch) const;
 
+    // A closure is shared with the events running it, so that it outlives its own removal
+    // while it runs.
+    struct Closure {
+        std::function<void(UIControl&)> run;
+        ActionToken token = 0;
+        bool removed = false;
+    };
+    // One entry of the action list: a target-action pair, or a closure.
     struct Action {
         std::weak_ptr<NSObject> target;
         bool nilTarget = false;
         std::string action;
+        std::shared_ptr<Closure> closure;
         unsigned long events = 0;
+        bool isLive() const { return closure || nilTarget || !target.expired(); }
     };
     std::vector<Action> actions_;
     bool enabled_ = true;

@@ -127,15 +127,27 @@ std::string NSLayoutConstraint::description() const {
     std::ostringstream out;
     out << "<NSLayoutConstraint ";
     if (!identifier.empty()) out << '"' << identifier << "\" ";
-    auto name = [](NSObject* o) { return o ? o->className() : std::string("nil"); };
+    // The address tells apart two items of one class.
+    auto name = [](NSObject* o) {
+        std::ostringstream item;
+        if (o)
+            item << o->className() << ':' << static_cast<const void*>(o);
+        else
+            item << "nil";
+        return item.str();
+    };
     out << name(firstItem()) << '.' << attributeName(firstAttribute_) << ' '
         << (relation_ == NSLayoutRelation::equal             ? "=="
             : relation_ == NSLayoutRelation::lessThanOrEqual ? "<="
-                                                             : ">=");
-    if (secondItem())
-        out << ' ' << name(secondItem()) << '.' << attributeName(secondAttribute_) << " * "
-            << multiplier_;
-    out << " + " << constant_ << " @" << priority_ << '>';
+                                                             : ">=")
+        << ' ';
+    if (secondRaw_) {
+        out << name(secondItem()) << '.' << attributeName(secondAttribute_) << " * " << multiplier_
+            << (constant_ < 0 ? " - " : " + ") << std::fabs(constant_);
+    } else {
+        out << constant_;
+    }
+    out << " @" << priority_ << '>';
     return out.str();
 }
 

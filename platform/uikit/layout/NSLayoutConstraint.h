@@ -139,9 +139,14 @@ public:
     std::string identifier;
 
     /// True while the engine has set this constraint aside because it conflicted with other
-    /// required constraints (it stays active and is retried when the system changes).
+    /// required constraints (it stays active and is retried when the system changes). Each
+    /// time it is set aside it is reported once on standard error, with the required
+    /// constraints on its items.
     bool isBroken() const;
 
+    /// `<NSLayoutConstraint "identifier" UIView:0x….width == UILabel:0x….width * 0.5 + 8 @750>`:
+    /// items by class and address, then the attributes, relation, multiplier, constant and
+    /// priority (a constraint to a constant: `UIView:0x….width == 100 @1000`).
     std::string description() const override;
 
 private:

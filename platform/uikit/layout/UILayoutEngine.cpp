@@ -1,5 +1,6 @@
 #include "platform/uikit/layout/UILayoutEngine.h"
 
+#include "platform/foundation/PelmoraDiagnostics.h"
 #include "platform/uikit/layout/Solver.h"
 #include "platform/uikit/layout/UILayoutEmitter.h"
 #include "platform/uikit/layout/UILayoutGuide.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <unordered_map>
 
 namespace pelmora::detail {
@@ -245,6 +247,7 @@ struct ActiveConstraint {
     // For a constraint that measures positions in a reference frame (see referenceWeights):
     // the item of that frame.
     Item* reference = nullptr;
+    bool reportedBroken = false; // told the host it was set aside, and still is
 };
 
 struct LayoutEngine::Impl final : LayoutSystem {
@@ -259,6 +262,7 @@ struct LayoutEngine::Impl final : LayoutSystem {
     bool mayHaveBroken = false; // whether the solver may hold constraints set aside
     bool treesChanged = false;  // a superview changed since references were last checked
     bool factBroken = false;    // a frame pin, size floor or guide inset was set aside
+    std::size_t toldBroken = 0; // constraints reported broken and not seen holding since
 
     // Frame pins and guide insets are facts the host set; a conflict must break a constraint,
     // never them.
@@ -473,11 +477,71 @@ struct LayoutEngine::Impl final : LayoutSystem {
         if (status == layout::Status::unsatisfiable) mayHaveBroken = true;
     }
 
+    /// Tells the host that the constraint is set aside, once until it holds again: what it
+    /// is, and what it may conflict with (the other required constraints on its items, and
+    /// the frames of those placed by frame).
+    void reportBroken(ActiveConstraint& record) {
+        if (record.reportedBroken) return;
+        record.reportedBroken = true;
+        ++toldBroken;
+        std::ostringstream out;
+        out << "unable to satisfy constraints; breaking " << record.ref->description();
+        std::map<std::uint64_t, NSLayoutConstraint*> others;
+        std::vector<UIView*> framed;
+        for (Item* item : {record.first, record.second}) {
+            if (!item) continue;
+            for (auto& [seq, c] : item->constraints) {
+                const ActiveConstraint& other = active.at(c);
+                if (seq != record.seq && other.solved.isRequired() &&
+                    !solver.isBroken(other.solved))
+                    others.emplace(seq, c);
+            }
+            if (ViewItem* view = item->asView();
+                view && view->view->translatesAutoresizingMaskIntoConstraints() &&
+                std::find(framed.begin(), framed.end(), view->view) == framed.end())
+                framed.push_back(view->view);
+        }
+        if (!others.empty() || !framed.empty())
+            out << "\n  against the required constraints on the same items:";
+        for (auto& [seq, c] : others)
+            out << "\n    " << c->description();
+        for (UIView* view : framed) {
+            CGRect f = view->frame();
+            out << "\n    " << view->className() << ':' << static_cast<const void*>(view)
+                << " placed by its frame {{" << f.origin.x << ", " << f.origin.y << "}, {"
+                << f.size.width << ", " << f.size.height
+                << "}} (translatesAutoresizingMaskIntoConstraints)";
+        }
+        pelmora::detail::report(out.str());
+    }
+
+    /// At the end of a layout pass of the tree under `root`, when the system has settled (a
+    /// constraint may be set aside for a moment, against a frame that the pass then changes):
+    /// reports the tree's constraints newly set aside, in activation order, and forgets those
+    /// that hold again.
+    void reportNewlyBroken(const UIView* root) {
+        if (!mayHaveBroken && toldBroken == 0) return;
+        std::map<std::uint64_t, ActiveConstraint*> fresh;
+        for (auto& [c, record] : active) {
+            bool broken = solver.isBroken(record.solved);
+            if (broken && !record.reportedBroken) {
+                UIView* view = viewOfLayoutItem(record.first->object);
+                if (!view || rootOf(view) == root) fresh.emplace(record.seq, &record);
+            } else if (!broken && record.reportedBroken) {
+                record.reportedBroken = false;
+                --toldBroken;
+            }
+        }
+        for (auto& [seq, record] : fresh)
+            reportBroken(*record);
+    }
+
     void deactivate(NSLayoutConstraint& c) {
         auto it = active.find(&c);
         if (it == active.end()) return;
         ActiveConstraint record = std::move(it->second);
         active.erase(it);
+        if (record.reportedBroken) --toldBroken;
         referenced.erase(record.seq);
         solver.removeConstraint(record.solved);
         retryBroken();
@@ -752,6 +816,7 @@ void LayoutEngine::layoutTree(UIView& view) {
         UIViewLayoutAccess::layoutTree(*root);
     }
     d.inPass = false;
+    d.reportNewlyBroken(root);
 }
 
 CGSize LayoutEngine::fittingSize(UIView& view, CGSize target, UILayoutPriority horizontal,
