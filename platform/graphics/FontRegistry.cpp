@@ -14,10 +14,8 @@
 namespace pelmora::detail {
 namespace {
 
-// Debian's fonts-roboto-unhinted: outlines without hinting instructions, so glyph advances
-// do not depend on the rasteriser's settings.
-constexpr const char* kSystemFamilyFolder = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/";
-constexpr const char* kSystemFaceFiles[] = {
+// The system family's faces, by PostScript name.
+constexpr const char* kSystemFaceNames[] = {
     "Roboto-Regular", "Roboto-Medium",       "Roboto-Bold",
     "Roboto-Italic",  "Roboto-MediumItalic", "Roboto-BoldItalic",
 };
@@ -99,6 +97,51 @@ private:
 
 } // namespace
 
+std::map<std::string, std::string> installedFaceFiles(std::string_view family,
+                                                      const std::vector<std::string>& names) {
+    std::map<std::string, std::string> found;
+    if (family.empty() || names.empty()) return found;
+    // A configuration of our own read from the machine's files, so neither the process's
+    // current configuration (the host's) nor whatever the host did to it is touched.
+    FcConfig* machine = FcInitLoadConfigAndFonts();
+    if (!machine) return found;
+    FcPattern* pattern = FcPatternCreate();
+    const std::string familyName(family);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyName.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_POSTSCRIPT_NAME, FC_FONT_HAS_HINT,
+                                            FC_VARIABLE, FC_FONTFORMAT, nullptr);
+    FcFontSet* listed = pattern && objects ? FcFontList(machine, pattern, objects) : nullptr;
+    for (int i = 0; listed && i < listed->nfont; ++i) {
+        FcPattern* face = listed->fonts[i];
+        FcChar8 *file = nullptr, *postScript = nullptr, *format = nullptr;
+        int index = -1;
+        FcBool hinted = FcTrue, variable = FcTrue;
+        if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch ||
+            FcPatternGetString(face, FC_POSTSCRIPT_NAME, 0, &postScript) != FcResultMatch ||
+            FcPatternGetString(face, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+            FcPatternGetInteger(face, FC_INDEX, 0, &index) != FcResultMatch ||
+            FcPatternGetBool(face, FC_FONT_HAS_HINT, 0, &hinted) != FcResultMatch ||
+            FcPatternGetBool(face, FC_VARIABLE, 0, &variable) != FcResultMatch)
+            continue;
+        // Unhinted static TrueType outlines only: their advances do not depend on the
+        // rasteriser's settings, so the family measures the same on every machine.
+        const std::string name = reinterpret_cast<const char*>(postScript);
+        if (hinted || variable || index != 0 ||
+            std::string_view(reinterpret_cast<const char*>(format)) != "TrueType" ||
+            std::find(names.begin(), names.end(), name) == names.end())
+            continue;
+        // Two copies of a face: the same one whatever order the configuration lists them in.
+        const std::string path = reinterpret_cast<const char*>(file);
+        auto [at, added] = found.emplace(name, path);
+        if (!added && path < at->second) at->second = path;
+    }
+    if (listed) FcFontSetDestroy(listed);
+    if (objects) FcObjectSetDestroy(objects);
+    if (pattern) FcPatternDestroy(pattern);
+    FcConfigDestroy(machine);
+    return found;
+}
+
 FontRegistry& FontRegistry::shared() {
     // Never destroyed: fonts stay registered (and their configuration alive) until the process
     // ends, whatever the order in which other statics go away.
@@ -113,14 +156,18 @@ FontRegistry::FontRegistry() {
     // With no font folders this makes the configuration's own, empty, font set; every face
     // (pinned or registered) goes into it, each under a family of its own (see matchFamily).
     FcConfigBuildFonts(config_);
-    for (const char* name : kSystemFaceFiles)
-        addSystemFace(std::string(kSystemFamilyFolder) + name + ".ttf");
-    // Also the process's current configuration, so that no library in the process (the text
-    // stack included) ever loads the machine's.
-    FcConfigSetCurrent(config_);
+    // Only the text engine's font map uses this configuration: the process's current one
+    // stays the host's, so the host's own text keeps the machine's fonts.
+    const std::vector<std::string> names(std::begin(kSystemFaceNames), std::end(kSystemFaceNames));
+    const auto files = installedFaceFiles(systemFamilyName, names);
+    for (const auto& name : names) {
+        auto file = files.find(name);
+        if (file != files.end()) addSystemFace(file->second);
+    }
 
     if (systemFaces_.empty()) {
-        // Roboto's own metrics keep layout sizes plausible while no glyphs can be drawn.
+        // The machine lacks the family: Roboto's own metrics keep layout sizes what they
+        // would be, while the glyphs come from a registered face (or none, before any).
         for (int weight : {400, 500, 700}) {
             auto face = std::make_shared<FontFace>();
             face->info.postScriptName = weight == 400   ? "Roboto-Regular"

@@ -27,11 +27,22 @@ using FontFaceRef = std::shared_ptr<const FontFace>;
 
 enum class FontRegistrationResult { registered, alreadyRegistered, invalidFont, notStored };
 
+/// The files of a family's faces installed on the machine, by PostScript name, as the
+/// machine's font configuration lists them (read from its files into a configuration of its
+/// own, never the process's current one). Only the given names, and only unhinted static
+/// TrueType faces; a name listed twice goes by the first path in byte order. A family or a
+/// face the machine lacks is left out: an unknown family gives an empty map.
+std::map<std::string, std::string> installedFaceFiles(std::string_view family,
+                                                      const std::vector<std::string>& names);
+
 /// The process's fonts: a private fontconfig configuration holding the pinned system family
-/// (Roboto, from the distribution's unhinted package) and every face registered at run time.
-/// The machine's own font configuration is never read, so text looks and measures the same
-/// whatever fonts the machine has. Any request for a family the configuration lacks falls
-/// back to the system family at the requested weight and slant.
+/// (Roboto, its unhinted faces, found through the machine's font configuration) and every face
+/// registered at run time. Nothing else of the machine's fonts is used, so text looks and
+/// measures the same whatever fonts the machine has; and the configuration is the text
+/// engine's alone, so the process's current fontconfig configuration (the host's own text)
+/// stays as it was. Any request for a family the configuration lacks falls back to the system
+/// family at the requested weight and slant. Without the family on the machine, the system
+/// faces are placeholders (see `systemFace`) and text is set in the registered faces.
 ///
 /// Main thread only, like the rest of the toolkit.
 class FontRegistry {
@@ -41,7 +52,8 @@ public:
     /// The face registered (or pinned) under a PostScript name, or null.
     FontFaceRef faceNamed(std::string_view postScriptName) const;
     /// The system face nearest to an OpenType weight class and slant. Never null: without the
-    /// system family on disk it is a placeholder with Roboto's metrics that sets no glyphs.
+    /// system family on the machine it is a placeholder with Roboto's metrics, whose text the
+    /// configuration sets in the registered face it finds nearest (none: no glyphs).
     FontFaceRef systemFace(int weight, bool italic) const;
     /// Every known face, system family first, then in order of registration.
     std::vector<FontFaceRef> faces() const;

@@ -6,6 +6,7 @@
 #include "platform/render/PathTrim.h"
 #include "platform/render/RenderSupport.h"
 #include "platform/render/ShadowRenderer.h"
+#include "platform/uikit/view/UIScreen.h"
 #include "platform/uikit/view/UIView.h"
 
 #include <algorithm>
@@ -458,6 +459,10 @@ CARenderer::CARenderer()
     : state_(std::make_unique<State>()) {}
 CARenderer::~CARenderer() = default;
 
+CGFloat CARenderer::scale() const {
+    return scale_ ? *scale_ : UIScreen::mainScreen()->scale();
+}
+
 std::shared_ptr<CARenderer> CARenderer::renderer() {
     return NSObject::make<CARenderer>();
 }
@@ -476,13 +481,15 @@ CARenderResult CARenderer::render(const UIView& view, CGSize size, CGImage& into
 
 CARenderResult CARenderer::render(const CALayer& layer, CGSize size, CGImage& into) {
     into.width = into.height = into.stride = 0;
-    if (!std::isfinite(scale_) || scale_ <= 0 || scale_ > maximumScale) {
+    // Read once: the main screen's scale when none was set, so a frame has one scale.
+    const CGFloat scale = this->scale();
+    if (!std::isfinite(scale) || scale <= 0 || scale > maximumScale) {
         std::ostringstream out;
-        out << "scale " << scale_ << " is not in (0, " << maximumScale << "]";
+        out << "scale " << scale << " is not in (0, " << maximumScale << "]";
         into.pixels.clear();
         return {CARenderStatus::invalidScale, out.str()};
     }
-    double pw = std::ceil(size.width * scale_ - 1e-9), ph = std::ceil(size.height * scale_ - 1e-9);
+    double pw = std::ceil(size.width * scale - 1e-9), ph = std::ceil(size.height * scale - 1e-9);
     if (!std::isfinite(pw) || !std::isfinite(ph) || pw < 1 || ph < 1) {
         into.pixels.clear();
         return {CARenderStatus::emptySurface,
@@ -490,8 +497,8 @@ CARenderResult CARenderer::render(const CALayer& layer, CGSize size, CGImage& in
     }
     if (pw > maximumPixelSize || ph > maximumPixelSize) {
         std::ostringstream out;
-        out << "surface of " << describeSize(size) << " at scale " << scale_ << " is " << pw
-            << " × " << ph << " pixels, more than " << maximumPixelSize << " on a side";
+        out << "surface of " << describeSize(size) << " at scale " << scale << " is " << pw << " × "
+            << ph << " pixels, more than " << maximumPixelSize << " on a side";
         into.pixels.clear();
         return {CARenderStatus::surfaceTooLarge, out.str()};
     }
@@ -512,7 +519,7 @@ CARenderResult CARenderer::render(const CALayer& layer, CGSize size, CGImage& in
     }
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_scale(cr, scale_, scale_);
+    cairo_scale(cr, scale, scale);
 
     Node root;
     if (buildNode(layer, 0, true, root)) {

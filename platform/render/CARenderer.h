@@ -54,8 +54,10 @@ public:
     static constexpr int maximumPixelSize = 16384;
     static constexpr CGFloat maximumScale = 8;
 
-    /// Pixels per point (1, 2 or 3 for the platform's screens). Default 1.
-    CGFloat scale() const { return scale_; }
+    /// Pixels per point (1, 2 or 3 for the platform's screens). Until one is set, the main
+    /// screen's scale (`UIScreen::mainScreen()->scale()`) at each render, so it follows the
+    /// screen's changes.
+    CGFloat scale() const;
     void setScale(CGFloat scale) { scale_ = scale; }
     /// What the surface is cleared to before the tree is drawn; none leaves it transparent.
     /// Default opaque white.
@@ -90,7 +92,7 @@ protected:
 
 private:
     struct State;
-    CGFloat scale_ = 1;
+    std::optional<CGFloat> scale_; // none: the main screen's
     std::optional<CGColor> background_ = CGColor{1, 1, 1, 1};
     std::unique_ptr<State> state_;
 };

@@ -6,6 +6,7 @@
 #include "platform/uikit/events/UIApplication.h"
 #include "platform/uikit/events/UITouch.h"
 #include "platform/uikit/text/UIKeyInput.h"
+#include "platform/uikit/view/UIScreen.h"
 #include "platform/uikit/view/UIWindow.h"
 
 #include <SDL.h>
@@ -45,25 +46,28 @@ bool UIDesktopWindow::open(const std::shared_ptr<UIWindow>& window, const Option
         if (error) *error = "no window to show";
         return false;
     }
-    if (!std::isfinite(options.scale) || options.scale <= 0 || options.scale > 4) {
-        if (error) *error = "scale must be in (0, 4]";
+    const CGFloat scale = options.scale == 0 ? UIScreen::mainScreen()->scale() : options.scale;
+    if (!std::isfinite(scale) || scale <= 0 || scale > 4) {
+        if (error)
+            *error = std::string(options.scale == 0 ? "the main screen's " : "") +
+                     "scale must be in (0, 4]";
         return false;
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL video");
     state_->ownsSDL = true;
     state_->options = options;
-    state_->scale = options.scale;
+    state_->scale = scale;
     window_ = window;
     CGSize size = window->bounds().size;
-    int w = std::max(1, static_cast<int>(std::lround(size.width * options.scale)));
-    int h = std::max(1, static_cast<int>(std::lround(size.height * options.scale)));
+    int w = std::max(1, static_cast<int>(std::lround(size.width * scale)));
+    int h = std::max(1, static_cast<int>(std::lround(size.height * scale)));
     Uint32 flags = options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     state_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                       SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!state_->window) return fail("cannot open a window");
     state_->renderer = SDL_CreateRenderer(state_->window, -1, SDL_RENDERER_SOFTWARE);
     if (!state_->renderer) return fail("cannot draw into the window");
-    state_->painter->setScale(options.scale);
+    state_->painter->setScale(scale);
     SDL_StartTextInput();
     // Animations follow the wall clock in a window.
     pelmora::detail::Clock::shared().useRealTime();

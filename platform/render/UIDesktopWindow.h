@@ -8,9 +8,9 @@
 
 class UIWindow;
 
-/// Shows a UIWindow in a desktop window (SDL2): the window's point size times a scale, the
-/// mouse as one finger, the keyboard as text input for the first responder, animations in real
-/// time, redrawn when something changed.
+/// Shows a UIWindow in a desktop window (SDL2): the window's point size times a scale (the
+/// main screen's unless the options give one), the mouse as one finger, the keyboard as text
+/// input for the first responder, animations in real time, redrawn when something changed.
 ///
 /// Keys the host does not take go to `onKey` first (the catalogue switches pages with them);
 /// text, Backspace, the arrows and Ctrl+V go to the first responder.
@@ -18,7 +18,8 @@ class UIDesktopWindow {
 public:
     struct Options {
         std::string title = "Pelmora";
-        CGFloat scale = 1;
+        /// Pixels per point, in (0, 4]; 0 takes the main screen's scale when the window opens.
+        CGFloat scale = 0;
         /// Stop after this many frames (0: run until the window is closed).
         int maxFrames = 0;
         /// Where to write the last frame as a PNG when the loop ends (empty: nowhere).

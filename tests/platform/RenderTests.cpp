@@ -2,17 +2,22 @@
 #include "platform/quartz/CALayer.h"
 #include "platform/quartz/CAShapeLayer.h"
 #include "platform/render/CARenderer.h"
+#include "platform/render/UIDesktopWindow.h"
 #include "platform/uikit/drawing/UIBezierPath.h"
 #include "platform/uikit/view/UIScreen.h"
 #include "platform/uikit/view/UIView.h"
 #include "platform/uikit/view/UIWindow.h"
+#include "support/FreshProcess.h"
 #include "support/Snapshot.h"
 
 #include <cairo.h>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numbers>
+#include <sstream>
 
 using pelmora::test::matchesSnapshot;
 
@@ -766,3 +771,116 @@ TEST(Snapshot, ReportsMissingAndDifferentReferencesWithTheirFiles) {
     EXPECT_TRUE(matchesSnapshot(*red, {10, 10}, "Helper", "square", options));
     EXPECT_FALSE(matchesSnapshot(*red, {10, 10}, "../escape", "square", options));
 }
+
+// ---- One scale: the main screen's ----
+
+namespace {
+
+// Puts the main screen back to the phone's defaults however the test ends.
+struct MainScreenRestorer {
+    ~MainScreenRestorer() { UIScreen::mainScreen()->reset(); }
+};
+
+TEST(RenderScale, ARendererWithoutAScaleFollowsTheMainScreen) {
+    MainScreenRestorer restore;
+    auto screen = UIScreen::mainScreen();
+    screen->reset();
+    auto layer = box({{0, 0}, {10, 20}}, kRed);
+    auto renderer = CARenderer::renderer();
+    auto sizeAt = [&](const char* when) {
+        CGImage image;
+        CARenderResult result = renderer->render(*layer, image);
+        EXPECT_TRUE(result.ok()) << when << ": " << result.message;
+        EXPECT_TRUE(near(at(image, image.width - 1, image.height - 1), kRedPixel)) << when;
+        return std::pair{image.width, image.height};
+    };
+    EXPECT_EQ(renderer->scale(), 3);
+    EXPECT_EQ(sizeAt("the phone's scale"), std::pair(30, 60));
+
+    const struct {
+        CGFloat set, screen; // what the screen is given, what it keeps
+        int width;
+    } cases[] = {
+        {2, 2, 20},
+        {1, 1, 10},
+        {1.5, 1.5, 15},
+        {0, 1, 10},
+        {-2, 1, 10},
+        {std::nan(""), 1, 10},
+        {std::numeric_limits<double>::infinity(), 1, 10},
+    };
+    for (const auto& c : cases) {
+        screen->setScale(c.set);
+        EXPECT_EQ(screen->scale(), c.screen) << c.set;
+        EXPECT_EQ(renderer->scale(), c.screen) << c.set; // the same renderer, a new frame
+        EXPECT_EQ(sizeAt("a changed screen").first, c.width) << c.set;
+    }
+
+    // A screen scale beyond what a renderer draws is refused by the render, not clamped.
+    screen->setScale(10);
+    CGImage image;
+    CARenderResult refused = renderer->render(*layer, image);
+    EXPECT_EQ(refused.status, CARenderStatus::invalidScale);
+    EXPECT_NE(refused.message.find("scale 10"), std::string::npos) << refused.message;
+
+    // A scale of its own holds whatever the screen does.
+    renderer->setScale(2);
+    screen->setScale(3);
+    EXPECT_EQ(renderer->scale(), 2);
+    EXPECT_EQ(sizeAt("its own scale"), std::pair(20, 40));
+    EXPECT_EQ(CARenderer::renderer()->scale(), 3);
+}
+
+TEST(RenderScaleDeathTest, ADesktopWindowWithoutAScaleOpensAtTheMainScreens) {
+    // SDL's dummy display needs no screen; the window runs in a process of its own, since it
+    // switches the clock to real time.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(PELMORA_TEST_OUTPUT_DIR) / "desktop-window";
+    fs::create_directories(dir);
+    pelmora::test::expectInFreshProcess([dir] {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        std::ostringstream failures;
+        const struct {
+            const char* what;
+            CGFloat screen, option;
+            int width; // 0: refused
+        } cases[] = {
+            {"the screen's 2", 2, 0, 40},
+            {"the screen's 3", 3, 0, 60},
+            {"its own 1 on a screen of 3", 3, 1, 20},
+            {"the screen's 8, beyond a window's", 8, 0, 0},
+        };
+        int n = 0;
+        for (const auto& c : cases) {
+            UIScreen::mainScreen()->setScale(c.screen);
+            auto window = UIView::makeWithFrame<UIWindow>({{0, 0}, {20, 10}});
+            UIDesktopWindow desktop;
+            UIDesktopWindow::Options options;
+            options.hidden = true;
+            options.maxFrames = 1;
+            options.scale = c.option;
+            options.screenshotPath = (dir / ("frame-" + std::to_string(n++) + ".png")).string();
+            fs::remove(options.screenshotPath);
+            std::string error;
+            const bool opened = desktop.open(window, options, &error);
+            if (c.width == 0) {
+                if (opened || error.find("main screen") == std::string::npos)
+                    failures << c.what << ": opened, or said " << error << "\n";
+                continue;
+            }
+            if (!opened) {
+                failures << c.what << ": " << error << "\n";
+                continue;
+            }
+            desktop.run();
+            CGImage frame;
+            if (!CGImageReadPNG(options.screenshotPath, frame) || frame.width != c.width ||
+                frame.height != c.width / 2)
+                failures << c.what << ": a frame of " << frame.width << " × " << frame.height
+                         << "\n";
+        }
+        return failures.str();
+    });
+}
+
+} // namespace

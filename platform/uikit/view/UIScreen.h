@@ -3,8 +3,12 @@
 #include "platform/foundation/NSObject.h"
 #include "platform/uikit/view/UIGeometry.h"
 
+#include <cmath>
+
 /// The display. There is one, a phone screen: 390 × 844 points at scale 3 with the insets of a
-/// notched phone, unless a host (the catalogue, a test) sets other values.
+/// notched phone, unless a host (the catalogue, a test) sets other values. Its scale is the one
+/// scale of the process: layout snaps to its pixels, images are picked for it, and renderers
+/// and desktop windows not given a scale of their own draw at it.
 class UIScreen : public NSObject {
     NS_OBJECT(UIScreen, NSObject)
 public:
@@ -16,7 +20,8 @@ public:
     UIEdgeInsets safeAreaInsets() const { return safeAreaInsets_; }
 
     void setBounds(CGRect bounds) { bounds_ = bounds; }
-    void setScale(CGFloat scale) { scale_ = scale > 0 ? scale : 1; }
+    /// A scale that is not a finite number above 0 gives 1.
+    void setScale(CGFloat scale) { scale_ = std::isfinite(scale) && scale > 0 ? scale : 1; }
     void setSafeAreaInsets(UIEdgeInsets insets) { safeAreaInsets_ = insets; }
     /// Back to the phone defaults.
     void reset();
