@@ -8,17 +8,19 @@
 #include <string_view>
 
 /// The type scale: nine text styles, each a face and a size (no line height, kern or colour).
-/// The raw value of a case is its name.
+/// The raw value of a case is its name. Faces are those of PelmoraFonts; before
+/// registerPelmoraFont (or when a face is missing) each falls back to the system font of the
+/// same size and weight.
 enum class PelmoraTypography {
-    heading20,
-    heading24,
-    bold14,
-    bold16,
-    medium14,
-    medium16,
-    regular14,
-    regular16,
-    caption12,
+    heading20, ///< bold, "SFProText-Bold", 20 pt
+    heading24, ///< bold, "SFProText-Bold", 24 pt
+    bold14,    ///< bold, "SFProText-Bold", 14 pt
+    bold16,    ///< bold, "SFProText-Bold", 16 pt
+    medium14,  ///< medium, "SFProText-Medium", 14 pt
+    medium16,  ///< medium, "SFProText-Medium", 16 pt
+    regular14, ///< regular, "SFProText-Regular", 14 pt
+    regular16, ///< regular, "SFProText-Regular", 16 pt
+    caption12, ///< regular, "SFProText-Regular", 12 pt
 };
 
 inline constexpr std::array<PelmoraTypography, 9> PelmoraTypographyAllCases = {

@@ -17,7 +17,7 @@ public:
     bool shouldSetupConstraints = true;
     /// The view made by the last setFrameWindow call.
     UIViewRef windowView;
-    /// The hex form of the darkest neutral; kept for hosts that read it.
+    /// The hex form of the darkest neutral, neutrals100 (#25282B); kept for hosts that read it.
     static constexpr const char* colorHex = "#25282b";
 
     /// Adds a new plain view with the given background and remembers it in windowView. It gets

@@ -1,0 +1,487 @@
+// The code samples of docs/guide.md, one function per sample, so that every sample is compiled
+// against the installed library and run (except the desktop window) in CI.
+//   guide_samples OUT_DIR [--window]
+#include "PelmoraDesignSystem/controls/PelmoraButton.h"
+#include "PelmoraDesignSystem/controls/PelmoraSwitch.h"
+#include "PelmoraDesignSystem/controls/SelectionControl.h"
+#include "PelmoraDesignSystem/foundations/CardView.h"
+#include "PelmoraDesignSystem/foundations/PelmoraColors.h"
+#include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
+#include "PelmoraDesignSystem/foundations/PelmoraLabel.h"
+#include "PelmoraDesignSystem/foundations/PelmoraSpacing.h"
+#include "PelmoraDesignSystem/foundations/PelmoraTypography.h"
+#include "PelmoraDesignSystem/foundations/UIPelmoraBaseView.h"
+#include "PelmoraDesignSystem/input/InputRules.h"
+#include "PelmoraDesignSystem/input/PelmoraInputType.h"
+#include "platform/foundation/NSRunLoop.h"
+#include "platform/render/CARenderer.h"
+#include "platform/render/UIDesktopWindow.h"
+#include "platform/uikit/controls/UIImageView.h"
+#include "platform/uikit/layout/UILayoutGuide.h"
+#include "platform/uikit/layout/UIStackView.h"
+#include "platform/uikit/view/UIScreen.h"
+#include "platform/uikit/view/UIWindow.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// ---- Start-up -------------------------------------------------------------------------------
+
+void startUp() {
+    // Once, before the first component is shown: registers the four faces from the library's
+    // resource bundle. Until then every font is the system font of the same size and weight.
+    PelmoraFonts::registerPelmoraFont();
+}
+
+// ---- Tokens ---------------------------------------------------------------------------------
+
+void tokens(UILabel& label) {
+    label.setTextColor(PelmoraColors::text100());    // #25282B, a new UIColor on every read
+    label.setFont(font(PelmoraTypography::bold16));  // SFProText-Bold at 16 points
+    label.setFont(PelmoraFonts::regularItalic(12));  // the italic has no token of its own
+    CGFloat gutter = rawValue(PelmoraSpacing::base); // 16 points
+    label.setFrame(CGRectMake(gutter, gutter, 200, 24));
+
+    // From strings and numbers, as layout files carry them: nothing when no token matches.
+    std::optional<PelmoraTypography> style = PelmoraTypographyFromRawValue("heading20");
+    std::optional<PelmoraSpacing> step = PelmoraSpacingFromRawValue(24); // PelmoraSpacing::medium
+    if (style && step) label.setFont(font(*style));
+}
+
+// ---- Layout files -------------------------------------------------------------------------
+
+// What a layout-file reader does with each view it meets: make the class the file names,
+// decode the view's own archived values, set the file's attributes through the key paths the
+// class registers, and wake it.
+UIViewRef loadView(std::string_view className, std::map<std::string, KeyValue> archived,
+                   const std::vector<std::pair<std::string, KeyValue>>& attributes) {
+    const NSClass* cls = NSClassFromString(className);
+    auto view = cls ? std::dynamic_pointer_cast<UIView>(cls->alloc()) : nullptr;
+    if (!view) return nullptr; // unknown class, or not a view
+    view->initWithCoder(*NSCoder::coderWithValues(std::move(archived)));
+    for (const auto& [key, value] : attributes)
+        view->setValueForKey(key, value); // false (and no change) for an unknown key or type
+    view->awakeFromNib(); // a real reader wakes every object once the whole file is connected
+    return view;
+}
+
+std::vector<UIViewRef> layoutFile() {
+    return {
+        loadView("PelmoraLabel", {{"text", std::string("Tagihan")}}, {{"typography", "bold16"}}),
+        loadView("PelmoraButton", {{"buttonType", 1L}, {"title", std::string("Bayar")}},
+                 {{"size", 0L}, {"style", 2L}}),
+        loadView("PelmoraSwitch", {{"frame", CGRectMake(0, 0, 36, 20)}}, {{"isOn", true}}),
+        loadView("CardView", {}, {{"cornerRadius", 8}, {"shadowOpacity", 0.2}}),
+    };
+}
+
+// ---- Label ----------------------------------------------------------------------------------
+
+std::shared_ptr<PelmoraLabel> labelInCode() {
+    auto label = PelmoraLabel::make(PelmoraTypography::heading20);
+    label->setText("Jumlah Pinjaman");
+    label->setTextColor(PelmoraColors::text100());
+    return label; // wraps: number of lines 0
+}
+
+std::shared_ptr<PelmoraLabel> labelFromLayoutFile() {
+    auto archive = NSCoder::coderWithValues({{"text", std::string("Rp 5.000.000")}});
+    auto label = UIView::makeWithCoder<PelmoraLabel>(*archive);
+    label->setValueForKey("typography", std::string("bold16"));
+    label->awakeFromNib();
+    return label;
+}
+
+// ---- Button ---------------------------------------------------------------------------------
+
+std::shared_ptr<PelmoraButton> buttonInCode() {
+    auto button = PelmoraButton::create(); // system type, set up; no style applied yet
+    button->setSize(rawValue(PelmoraButton::ButtonSize::large));    // 56 high, medium 16
+    button->setStyle(rawValue(PelmoraButton::ButtonStyle::filled)); // green, white title
+    button->setTitle("Ajukan Pinjaman", UIControlStateNormal);
+    return button;
+}
+
+void buttonStates(PelmoraButton& button) {
+    button.setEnabled(false); // the grey disabled look, whatever the style
+    button.setEnabled(true);  // the stored style again
+    button.setStyle(7);       // out of range: painted as filled, style() still reads 7
+    // One-off colours, painted now and not remembered: the next style or enabled change
+    // paints over them. Absent ones (null) stay as they are.
+    button.setCustomColor(PelmoraColors::red50()->CGColor(), nullptr, PelmoraColors::red50(),
+                          nullptr);
+}
+
+std::shared_ptr<PelmoraButton> iconButtonFromLayoutFile() {
+    // The icon's side and pinning are read once, by the set-up step, which for a decoded
+    // button runs in awakeFromNib: so set them between decoding and waking.
+    auto archive = NSCoder::coderWithValues({{"buttonType", 1L}, {"title", std::string("Lanjut")}});
+    auto button = UIView::makeWithCoder<PelmoraButton>(*archive);
+    button->setValueForKey("iconSide", std::string("right"));
+    button->setValueForKey("isIconSeparated", true);
+    button->setImage(UIImage::imageNamed("ic_next", UIPelmoraBaseView::bundle()),
+                     UIControlStateNormal);
+    button->setValueForKey("size", 1L);
+    button->setValueForKey("style", 1L); // unfilled
+    button->awakeFromNib();
+    return button;
+}
+
+// ---- Checkbox and radio button --------------------------------------------------------------
+
+std::shared_ptr<PelmoraCheckbox> checkboxInCode() {
+    auto checkbox = PelmoraCheckbox::create(); // the no-argument initialiser sets it up
+    checkbox->setTitle("Saya menyetujui syarat dan ketentuan", UIControlStateNormal);
+    checkbox->setSelected(true); // shows ic_checkbox_selected; sends no event
+    return checkbox;
+}
+
+std::vector<std::shared_ptr<PelmoraRadioButton>> radioGroup() {
+    std::vector<std::shared_ptr<PelmoraRadioButton>> group;
+    for (const char* title : {"3 bulan", "6 bulan", "12 bulan"}) {
+        auto radio = PelmoraRadioButton::create();
+        radio->setTitle(title, UIControlStateNormal);
+        group.push_back(radio);
+    }
+    // Radio buttons toggle like checkboxes; keeping one of a group selected is the host's
+    // business (see the target in the actions section).
+    group[0]->setSelected(true);
+    return group;
+}
+
+std::shared_ptr<PelmoraCheckbox> checkboxFromLayoutFile() {
+    // The frame and coder initialisers build nothing: awakeFromNib sets the control up.
+    auto archive = NSCoder::coderWithValues({{"title", std::string("Ingat saya")}});
+    auto checkbox = UIView::makeWithCoder<PelmoraCheckbox>(*archive);
+    checkbox->awakeFromNib();
+    return checkbox;
+}
+
+// ---- Switch ---------------------------------------------------------------------------------
+
+std::shared_ptr<PelmoraSwitch> switchInCode() {
+    // The frame is the switch's own size (a stack view or constraints may place it instead).
+    auto toggle = UIView::makeWithFrame<PelmoraSwitch>(CGRectMake(0, 0, 36, 20));
+    toggle->setIsOn(true);  // before waking: stored (and value-changed sent), nothing moves
+    toggle->awakeFromNib(); // builds track, fill and knob, the tap, the knob at the right end
+    return toggle;
+}
+
+std::shared_ptr<PelmoraSwitch> switchFromLayoutFile() {
+    auto archive = NSCoder::coderWithValues({});
+    auto toggle = UIView::makeWithCoder<PelmoraSwitch>(*archive);
+    toggle->setValueForKey("isOn", false);
+    toggle->awakeFromNib();
+    return toggle;
+}
+
+// ---- CardView -------------------------------------------------------------------------------
+
+std::shared_ptr<CardView> cardInCode() {
+    auto card = UIView::makeWithFrame<CardView>(CGRectMake(0, 0, 342, 120));
+    card->setBackgroundColor(PelmoraColors::neutrals00()); // the card paints no background
+    card->setCornerRadius(8);                              // each setter reaches the layer at once
+    card->setShadowColor(UIColor::blackColor()); // the default is #007DBC, not a palette token
+    card->setShadowOpacity(0.2f);
+    card->setShadowOffset({0, 2});
+    return card;
+}
+
+std::shared_ptr<CardView> cardFromLayoutFile() {
+    // The coder initialiser sets the defaults and copies them to the layer; the file's
+    // attributes then arrive through the setters. CardView needs no awakeFromNib.
+    auto archive = NSCoder::coderWithValues({{"frame", CGRectMake(0, 0, 342, 120)}});
+    auto card = UIView::makeWithCoder<CardView>(*archive);
+    card->setValueForKey("cornerRadius", 12);
+    card->setValueForKey("shadowRadius", 8.0);
+    return card;
+}
+
+// ---- Base view ------------------------------------------------------------------------------
+
+class BalanceView : public UIPelmoraBaseView {
+    NS_OBJECT(BalanceView, UIPelmoraBaseView)
+public:
+    void initWithFrame(CGRect frame) override {
+        super::initWithFrame(frame); // captures the screen size; builds nothing
+        setFrameWindow(PelmoraColors::green10());
+        // windowView gets no frame or constraints from setFrameWindow: placing it is ours.
+        windowView->setFrame(CGRectMake(0, 0, screenSize().size.width, 64));
+    }
+};
+NS_DEFINE_CLASS(BalanceView, nullptr)
+
+UIImageRef logo() {
+    // Every image and font of the library comes from this bundle, looked up by name.
+    NSBundleRef bundle = UIPelmoraBaseView::bundle();
+    return UIImage::imageNamed("ic_pelmora", bundle); // @3x, @2x or plain by the screen's scale
+}
+
+// ---- Input kinds ----------------------------------------------------------------------------
+
+void inputKinds() {
+    PelmoraInputType kind = PelmoraInputTypeFromAttribute("currency"); // unknown: ::text
+    UIKeyboardType keyboard = keyboardType(kind);                      // the number pad
+    NSLocaleRef indonesia = NSLocale::localeWithLocaleIdentifier("id_ID");
+    std::string amount = InputRules::regroupCurrency("1234567", indonesia); // "1.234.567"
+    std::printf("%s keyboard %d, %s\n", std::string(rawValue(kind)).c_str(),
+                static_cast<int>(keyboard), amount.c_str());
+}
+
+// ---- Actions --------------------------------------------------------------------------------
+
+// Targets are NSObjects whose action methods are registered by selector. Controls hold their
+// targets weakly: whoever adds the target keeps it alive.
+class LoanForm : public NSObject {
+    NS_OBJECT(LoanForm, NSObject)
+public:
+    void submit(std::shared_ptr<PelmoraButton> sender) {
+        std::printf("submit (button style %ld)\n", sender->style());
+    }
+    void agreementChanged(std::shared_ptr<PelmoraCheckbox> sender) {
+        // Sent after the tap flipped the state, so this is the new value.
+        std::printf("agreed: %s\n", sender->isSelected() ? "yes" : "no");
+    }
+    void tenorChosen(std::shared_ptr<PelmoraRadioButton> sender) {
+        for (auto& radio : tenors)
+            radio->setSelected(radio == sender);
+    }
+    void autoDebitChanged(std::shared_ptr<PelmoraSwitch> sender) {
+        std::printf("auto-debit %s\n", sender->isOn() ? "on" : "off");
+    }
+    std::vector<std::shared_ptr<PelmoraRadioButton>> tenors;
+};
+NS_DEFINE_CLASS(LoanForm, [](NSClass& c) {
+    c.method("submit:", &LoanForm::submit)
+        .method("agreementChanged:", &LoanForm::agreementChanged)
+        .method("tenorChosen:", &LoanForm::tenorChosen)
+        .method("autoDebitChanged:", &LoanForm::autoDebitChanged);
+})
+
+void targetAction(const std::shared_ptr<LoanForm>& form, PelmoraButton& submit,
+                  PelmoraCheckbox& agreement, PelmoraSwitch& autoDebit) {
+    submit.addTarget(form, "submit:", UIControlEventTouchUpInside);
+    agreement.addTarget(form, "agreementChanged:", UIControlEventTouchUpInside);
+    for (auto& radio : form->tenors)
+        radio->addTarget(form, "tenorChosen:", UIControlEventTouchUpInside);
+    // The switch reports value-changed: on every tap, and on every isOn assignment in code.
+    autoDebit.addTarget(form, "autoDebitChanged:", UIControlEventValueChanged);
+    // Later: removeTarget(form.get(), "submit:", UIControlEventTouchUpInside), or
+    // removeTarget(nullptr, "", UIControlEventAllEvents) to drop every pair.
+}
+
+UIControl::ActionToken closures(PelmoraButton& submit, PelmoraSwitch& autoDebit) {
+    // The control owns its closures and hands itself in, so a closure need not capture it
+    // (one that held its own control strongly would keep it alive for good).
+    autoDebit.addAction(
+        [](UIControl& control) {
+            auto& toggle = static_cast<PelmoraSwitch&>(control);
+            std::printf("auto-debit %s\n", toggle.isOn() ? "on" : "off");
+        },
+        UIControlEventValueChanged);
+    // The token takes the closure off again: submit.removeAction(token).
+    UIControl::ActionToken token =
+        submit.addAction([](UIControl&) { std::puts("submitted"); }, UIControlEventTouchUpInside);
+    return token;
+}
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+void anchors(UIWindow& window, const UIViewRef& card) {
+    card->setTranslatesAutoresizingMaskIntoConstraints(false); // views made in code
+    window.addSubview(card);
+    UILayoutGuide& safe = window.safeAreaLayoutGuide();
+    CGFloat margin = rawValue(PelmoraSpacing::base);
+    NSLayoutConstraint::activateConstraints({
+        card->topAnchor().constraintEqualToAnchor(safe.topAnchor(), margin),
+        card->leadingAnchor().constraintEqualToAnchor(safe.leadingAnchor(), margin),
+        card->trailingAnchor().constraintEqualToAnchor(safe.trailingAnchor(), -margin),
+        card->heightAnchor().constraintEqualToConstant(120),
+    });
+    window.layoutIfNeeded(); // frames now follow the constraints
+}
+
+std::shared_ptr<UIStackView> stackViews() {
+    auto title = PelmoraLabel::make(PelmoraTypography::heading20);
+    title->setText("Pinjaman Anda");
+    title->setTextColor(PelmoraColors::text100());
+
+    auto autoDebit = PelmoraLabel::make(PelmoraTypography::regular16);
+    autoDebit->setText("Autodebet");
+    auto toggle = switchInCode();
+    // Labels and switches hug equally by default and the later view gives way, which would
+    // stretch the switch's track across the row: let it hug harder.
+    toggle->setContentHuggingPriority(UILayoutPriorityRequired, UILayoutConstraintAxis::horizontal);
+    auto row = UIStackView::makeWithArrangedSubviews({autoDebit, toggle});
+    row->setAxis(UILayoutConstraintAxis::horizontal);
+    row->setAlignment(UIStackViewAlignment::center);
+    row->setSpacing(rawValue(PelmoraSpacing::small));
+
+    auto column = UIStackView::makeWithArrangedSubviews({title, checkboxInCode(), row});
+    column->setAxis(UILayoutConstraintAxis::vertical);
+    column->setSpacing(rawValue(PelmoraSpacing::base));
+    column->setAlignment(UIStackViewAlignment::fill); // every row as wide as the column
+    column->addArrangedSubview(buttonInCode());       // a full-width button
+    return column;
+}
+
+// ---- Rendering and windows ------------------------------------------------------------------
+
+std::shared_ptr<UIWindow> screen() {
+    auto window = UIWindow::makeOnMainScreen(); // 390 × 844 points unless the host says else
+    window->setBackgroundColor(PelmoraColors::neutrals00());
+    auto column = stackViews();
+    column->setTranslatesAutoresizingMaskIntoConstraints(false);
+    window->addSubview(column);
+    UILayoutGuide& safe = window->safeAreaLayoutGuide();
+    NSLayoutConstraint::activateConstraints({
+        column->topAnchor().constraintEqualToAnchor(safe.topAnchor(), 16),
+        column->leadingAnchor().constraintEqualToAnchor(safe.leadingAnchor(), 16),
+        column->trailingAnchor().constraintEqualToAnchor(safe.trailingAnchor(), -16),
+    });
+    window->makeKeyAndVisible();
+    return window;
+}
+
+void settleAnimations(PelmoraSwitch& toggle) {
+    toggle.setIsOn(!toggle.isOn()); // starts the knob's 0.2-second slide
+    // Off screen the clock is virtual: it moves only when told, so a render now would draw the
+    // slide's first frame. Move it past the animation (advanceBy(0.1) would show mid-slide).
+    NSRunLoop::mainRunLoop()->advanceBy(0.2);
+}
+
+bool renderToPNG(const std::string& path) {
+    UIScreen::mainScreen()->setScale(3); // before building: pixel snapping and @3x images
+    auto window = screen();
+    window->layoutIfNeeded();               // layout is the caller's
+    auto renderer = CARenderer::renderer(); // keep one per output: it caches shadows
+    renderer->setScale(3);                  // pixels per point: 1170 × 2532 pixels
+    CARenderResult result = renderer->renderToPNG(*window, path);
+    if (!result) std::fprintf(stderr, "render: %s\n", result.message.c_str());
+    return result.ok();
+}
+
+int showInWindow() {
+    UIScreen::mainScreen()->setScale(2);
+    auto window = screen();
+    UIDesktopWindow desktop; // SDL2; the mouse is a finger, Esc quits
+    UIDesktopWindow::Options options;
+    options.title = "Pelmora";
+    options.scale = 2; // 780 × 1688 pixels on the desktop
+    std::string error;
+    if (!desktop.open(window, options, &error)) { // no display, or SDL cannot start
+        std::fprintf(stderr, "window: %s\n", error.c_str());
+        return 1;
+    }
+    desktop.run(); // until the window is closed; animations run in real time
+    return 0;
+}
+
+// ---- Ownership ------------------------------------------------------------------------------
+
+bool ownership() {
+    auto window = UIWindow::makeOnMainScreen(); // the host keeps its windows
+    std::weak_ptr<UIView> watch;
+    {
+        auto label = labelInCode();
+        window->addSubview(label); // the window now owns the label (and its layer)
+        watch = label;
+    } // our reference is gone; the label lives on in the tree
+    bool aliveInTree = !watch.expired();
+    watch.lock()->removeFromSuperview(); // the tree lets go: gone once this line is through
+    bool goneWhenRemoved = watch.expired();
+
+    auto button = buttonInCode();
+    {
+        auto form = NSObject::make<LoanForm>();
+        button->addTarget(form, "submit:", UIControlEventTouchUpInside);
+    } // the form is gone: controls hold targets weakly, so the tap now reaches nobody
+    button->sendActionsForControlEvents(UIControlEventTouchUpInside); // nothing printed
+    return aliveInTree && goneWhenRemoved;
+}
+
+// ---- The program ----------------------------------------------------------------------------
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::string(argv[1]) == "--help") {
+        std::fprintf(argc < 2 ? stderr : stdout, "usage: guide_samples OUT_DIR [--window]\n");
+        return argc < 2 ? 2 : 0;
+    }
+    std::string out = argv[1];
+    startUp();
+    if (argc > 2 && std::string(argv[2]) == "--window") return showInWindow();
+
+    int failures = 0;
+    auto check = [&](bool ok, const char* what) {
+        if (!ok) {
+            std::fprintf(stderr, "guide sample failed: %s\n", what);
+            ++failures;
+        }
+    };
+
+    auto plain = UIView::makeWithFrame<UILabel>();
+    tokens(*plain);
+    check(plain->font()->pointSize() == 20, "tokens");
+    check(labelInCode()->typography() == "heading20", "labelInCode");
+    check(labelFromLayoutFile()->font()->pointSize() == 16, "labelFromLayoutFile");
+
+    auto button = buttonInCode();
+    check(button->intrinsicContentSize().height == 56, "buttonInCode");
+    buttonStates(*button);
+    check(button->style() == 7, "buttonStates");
+    check(iconButtonFromLayoutFile()->iconSide() == "right", "iconButtonFromLayoutFile");
+
+    check(checkboxInCode()->isSelected(), "checkboxInCode");
+    check(checkboxFromLayoutFile()->imageForState(UIControlStateNormal) != nullptr,
+          "checkboxFromLayoutFile");
+    check(switchInCode()->sliderRightConstraint()->isActive(), "switchInCode");
+    check(switchFromLayoutFile()->sliderLeftConstraint()->isActive(), "switchFromLayoutFile");
+    check(cardInCode()->layer().cornerRadius() == 8, "cardInCode");
+    std::vector<UIViewRef> loaded = layoutFile();
+    check(loaded.size() == 4 && loaded[0] && loaded[1] && loaded[2] && loaded[3] &&
+              static_cast<PelmoraLabel&>(*loaded[0]).typography() == "bold16" &&
+              static_cast<PelmoraButton&>(*loaded[1]).style() == 2 &&
+              static_cast<PelmoraSwitch&>(*loaded[2]).isOn() &&
+              loaded[3]->layer().shadowOpacity() == 0.2f,
+          "layoutFile");
+    check(!loadView("NoSuchView", {}, {}), "loadView");
+    check(cardFromLayoutFile()->layer().cornerRadius() == 12, "cardFromLayoutFile");
+    auto balance = UIView::makeWithFrame<BalanceView>();
+    check(balance->windowView && balance->subviews().size() == 1, "BalanceView");
+    check(logo() != nullptr, "logo");
+    inputKinds();
+
+    auto form = NSObject::make<LoanForm>();
+    form->tenors = radioGroup();
+    auto agreement = checkboxInCode();
+    auto autoDebit = switchInCode();
+    targetAction(form, *button, *agreement, *autoDebit);
+    button->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    form->tenors[2]->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    check(!form->tenors[0]->isSelected() && form->tenors[2]->isSelected(), "targetAction");
+    autoDebit->setIsOn(false);
+
+    auto submit = buttonInCode();
+    UIControl::ActionToken token = closures(*submit, *autoDebit);
+    submit->sendActionsForControlEvents(UIControlEventTouchUpInside); // "submitted"
+    submit->removeAction(token);
+    submit->sendActionsForControlEvents(UIControlEventTouchUpInside); // nothing
+    autoDebit->setIsOn(true); // both the target and the closure report it
+    check(token != 0, "closures");
+
+    auto window = UIWindow::makeOnMainScreen();
+    auto card = cardInCode();
+    anchors(*window, card);
+    check(card->frame().origin.y == 47 + 16 && card->frame().size.width == 390 - 32, "anchors");
+
+    check(ownership(), "ownership");
+    settleAnimations(*autoDebit);
+    // Null once no animation changes what is shown.
+    check(!autoDebit->sliderView()->layer().presentationLayer(), "settleAnimations");
+    check(renderToPNG(out + "/guide-screen.png"), "renderToPNG");
+    if (failures == 0) std::printf("guide samples: ok\n");
+    return failures == 0 ? 0 : 1;
+}
