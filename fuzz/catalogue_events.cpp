@@ -262,6 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkFrames(*window, page.id);
     if (drawAtEnd) {
         auto renderer = CARenderer::renderer();
+        renderer->setScale(1); // the screen's 3 would draw nine times the pixels for nothing
         CGImage image;
         renderer->render(*window, image);
     }
