@@ -12,6 +12,7 @@
 #include <limits>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
+#include <unordered_map>
 #include <utility>
 
 namespace pelmora::detail {
@@ -571,6 +572,8 @@ struct TextLayout::Impl {
     std::vector<Line> lines;
     // The text and styles deferred lines are made from, kept only when there are some.
     std::shared_ptr<const Prepared> source;
+    // Widths of pieces of words as Pango shapes them alone, by text and style run.
+    std::unordered_map<std::string, double> pieceWidths;
     std::vector<TextLineMetrics> metrics;
     CGSize size{0, 0};
     bool truncated = false;
@@ -777,11 +780,26 @@ TextLayout::Impl::breakMeasured(PangoContext* context, const Prepared& prepared,
         // Pango shapes a piece of a word afresh, without the kerning to the letter that now
         // starts the next line: its width is that line's own.
         if (breaks[b].insideWord) {
-            realize(line, prepared);
-            if (line.line) {
-                PangoRectangle logical{};
-                pango_layout_line_get_extents(line.line, nullptr, &logical);
-                line.metrics.width = static_cast<double>(logical.width) / PANGO_SCALE;
+            // Pieces repeat in long runs (one character a line in a narrow room): a piece
+            // of one style is shaped once.
+            const bool oneStyle = prepared.runAt(line.start) == prepared.runAt(line.end - 1);
+            std::string key;
+            if (oneStyle) {
+                key.assign(prepared.text, line.start, line.end - line.start);
+                key += '\0';
+                key += std::to_string(prepared.runAt(line.start));
+            }
+            auto known = oneStyle ? pieceWidths.find(key) : pieceWidths.end();
+            if (known != pieceWidths.end()) {
+                line.metrics.width = known->second;
+            } else {
+                realize(line, prepared);
+                if (line.line) {
+                    PangoRectangle logical{};
+                    pango_layout_line_get_extents(line.line, nullptr, &logical);
+                    line.metrics.width = static_cast<double>(logical.width) / PANGO_SCALE;
+                }
+                if (oneStyle) pieceWidths.emplace(std::move(key), line.metrics.width);
             }
         }
         line.extents = extentsOfRange(prepared, line.start, line.end);
