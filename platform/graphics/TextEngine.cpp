@@ -35,7 +35,7 @@ constexpr std::size_t kWrapChunkBytes = 8 * 1024;
 constexpr std::size_t kMeasuredBreakBytes = 32 * 1024;
 // Where Pango breaks a word inside, it measures the rest of the layout again for every line:
 // quadratic, 20 s for 36 KB without a space in a narrow room. Paragraphs with a run of this
-// many bytes between spaces are broken here as well.
+// many bytes with no place to break after a space (see longestRun) are broken here as well.
 constexpr std::size_t kMeasuredWordBytes = 256;
 // Chunks for Pango where it breaks such words itself (character wrapping, or text the engine
 // declines to break): it still measures the rest of each chunk again for every line.
@@ -271,11 +271,13 @@ std::size_t safeBytes(const Prepared& prepared, std::size_t begin, std::size_t e
     return widest > 0 ? static_cast<std::size_t>(kMaxChunkExtent / widest) : end - begin;
 }
 
-// The longest run of bytes in [begin, end) with no ASCII space in it.
+// The longest run of bytes in [begin, end) between which no line breaks after a space: bytes
+// with no ASCII space among them, or spaces only (a line breaks after the last of them).
 std::size_t longestRun(const std::string& text, std::size_t begin, std::size_t end) {
     std::size_t longest = 0, run = 0;
     for (std::size_t i = begin; i < end; ++i) {
-        run = text[i] == ' ' ? 0 : run + 1;
+        const bool sameKind = i > begin && (text[i] == ' ') == (text[i - 1] == ' ');
+        run = sameKind ? run + 1 : 1;
         longest = std::max(longest, run);
     }
     return longest;
