@@ -70,12 +70,16 @@ void writeIndex(const std::filesystem::path& out, const std::vector<gallery::Pag
     html << "</body></html>\n";
 }
 
+const char* const kUsage =
+    "usage: gallery [--out DIR] [--scale 1|2|3] [--page ID]\n"
+    "       gallery --window [--scale 1|2|3] [--page ID] [--frames N] [--screenshot PNG]"
+    " [--self-test]\n"
+    "       gallery --help\n"
+    "Renders every catalogue page (or only --page ID) to DIR/<page>.png with an index.html\n"
+    "(DIR defaults to ./catalogue), or shows the pages in a desktop window.\n";
+
 int usage(const char* message) {
-    std::fprintf(stderr,
-                 "gallery: %s\nusage: gallery --out DIR [--scale 1|2|3] [--page ID]\n"
-                 "       gallery --window [--scale N] [--page ID] [--frames N] [--screenshot PNG]"
-                 " [--self-test]\n",
-                 message);
+    std::fprintf(stderr, "gallery: %s\n%s", message, kUsage);
     return 2;
 }
 
@@ -179,7 +183,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (arg == "--out") {
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--out") {
             const char* v = value();
             if (!v) return usage("--out needs a folder");
             out = v;

@@ -4,8 +4,14 @@
 #include "PelmoraDesignSystem/foundations/UIPelmoraBaseView.h"
 
 #include <cstdio>
+#include <cstring>
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        const bool help = std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0;
+        std::fputs("usage: consumer\n", help ? stdout : stderr);
+        return help ? 0 : 2;
+    }
     auto card = UIView::makeWithFrame<CardView>(CGRectMake(0, 0, 200, 100));
     card->setBackgroundColor(PelmoraColors::neutrals00());
     auto bundle = UIPelmoraBaseView::bundle();

@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -24,10 +25,37 @@ void text(cairo_t* cr, const std::string& string, const UIFontRef& font, CGRect 
     UITextLayout::draw(cr, *attributed, rect, lines, NSLineBreakMode::byTruncatingTail);
 }
 
+const char* const kUsage = "usage: font-sheet [--] [OUTPUT.png]   (default: faces.png)\n";
+
+int usageError(const char* message) {
+    std::fprintf(stderr, "font-sheet: %s\n%s", message, kUsage);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string output = argc > 1 ? argv[1] : "faces.png";
+    // An argument that starts with '-' is an option, so that a mistyped one never becomes the
+    // name of the PNG; after "--" every argument is a file name.
+    std::string output = "faces.png";
+    bool named = false, options = true;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (options && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (options && std::strcmp(arg, "--") == 0) {
+            options = false;
+        } else if (options && arg[0] == '-') {
+            return usageError(("unknown option '" + std::string(arg) + "'").c_str());
+        } else if (named) {
+            return usageError("one output file only");
+        } else {
+            output = arg;
+            named = true;
+        }
+    }
     // Fallbacks first, before anything is registered.
     struct Row {
         const char* name;
