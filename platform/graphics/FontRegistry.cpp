@@ -101,9 +101,10 @@ std::map<std::string, std::string> installedFaceFiles(std::string_view family,
                                                       const std::vector<std::string>& names) {
     std::map<std::string, std::string> found;
     if (family.empty() || names.empty()) return found;
-    // A configuration of our own read from the machine's files, so neither the process's
-    // current configuration (the host's) nor whatever the host did to it is touched.
-    FcConfig* machine = FcInitLoadConfigAndFonts();
+    // The process's current configuration, read and nothing else: it is the machine's unless
+    // the host set up one of its own, which is loaded once for the host and for us (a copy
+    // of our own loaded every font file of the machine a second time, some 40 ms).
+    FcConfig* machine = FcConfigReference(nullptr);
     if (!machine) return found;
     FcPattern* pattern = FcPatternCreate();
     const std::string familyName(family);

@@ -28,10 +28,10 @@ using FontFaceRef = std::shared_ptr<const FontFace>;
 enum class FontRegistrationResult { registered, alreadyRegistered, invalidFont, notStored };
 
 /// The files of a family's faces installed on the machine, by PostScript name, as the
-/// machine's font configuration lists them (read from its files into a configuration of its
-/// own, never the process's current one). Only the given names, and only unhinted static
-/// TrueType faces; a name listed twice goes by the first path in byte order. A family or a
-/// face the machine lacks is left out: an unknown family gives an empty map.
+/// process's current font configuration lists them (only read: nothing is added to it or
+/// made current). Only the given names, and only unhinted static TrueType faces; a name
+/// listed twice goes by the first path in byte order. A family or a face the machine lacks
+/// is left out: an unknown family gives an empty map.
 std::map<std::string, std::string> installedFaceFiles(std::string_view family,
                                                       const std::vector<std::string>& names);
 

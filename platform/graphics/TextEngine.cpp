@@ -574,7 +574,8 @@ struct TextLayout::Impl {
     std::vector<Line> lines;
     // The text and styles deferred lines are made from, kept only when there are some.
     std::shared_ptr<const Prepared> source;
-    // Widths of pieces of words as Pango shapes them alone, by text and style run.
+    // Widths of pieces of words as Pango shapes them alone, by text and style run, while the
+    // lines are being broken.
     std::unordered_map<std::string, double> pieceWidths;
     std::vector<TextLineMetrics> metrics;
     CGSize size{0, 0};
@@ -1043,6 +1044,7 @@ void TextLayout::Impl::build(const TextContent& content, const TextLimits& limit
         lines.back().endsParagraph = true;
     }
     stack();
+    pieceWidths.clear(); // only breaking needs them
     if (std::any_of(lines.begin(), lines.end(), [](const Line& l) { return l.deferred; }))
         source = std::make_shared<const Prepared>(std::move(prepared));
 }

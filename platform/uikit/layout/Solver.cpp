@@ -62,9 +62,8 @@ constexpr double kFeasibility = 1e-9;
 // After solving, each required constraint must hold to this fraction of the size of its
 // terms; past it, the tableau is rebuilt (see Impl::rebuild).
 constexpr double kVerify = 1e-7;
-// Constants within this round by less than 1e-9 as they move (see Impl::shift).
-constexpr double kQuietShift = 1e6;
 // The numbers layouts use: points within kLayoutValue, multipliers within kLayoutRatio of 1.
+// Constants within kLayoutValue also round by less than 1e-9 as they move (see Impl::shift).
 constexpr double kLayoutValue = 1e6;
 constexpr double kLayoutRatio = 1e3;
 
@@ -389,11 +388,10 @@ struct Solver::Impl {
         row.terms.swap(mergedTerms);
     }
 
+    void noteValue(double value) { beyondLayout = beyondLayout || std::fabs(value) > kLayoutValue; }
     void noteNumbers(const Record& rec) {
-        const Expression& e = Solver::dataOf(rec.constraint).expression;
-        beyondLayout = beyondLayout || std::fabs(rec.constant) > kLayoutValue ||
-                       std::fabs(e.constant()) > kLayoutValue;
-        for (const Term& t : e.terms()) {
+        noteValue(rec.constant);
+        for (const Term& t : Solver::dataOf(rec.constraint).expression.terms()) {
             double m = std::fabs(t.coefficient);
             beyondLayout = beyondLayout || m > kLayoutRatio || (m != 0 && m * kLayoutRatio < 1);
         }
@@ -721,9 +719,9 @@ struct Solver::Impl {
             noteRow(r);
         }
         // A shift rounds by a unit in the last place of what it adds and of the constants it
-        // moves: past kQuietShift that can be more than a required row bears, in values far
+        // moves: past layout sizes that can be more than a required row bears, in values far
         // smaller than those numbers.
-        if (largest > kQuietShift) unverified = true;
+        if (largest > kLayoutValue) unverified = true;
     }
 
     // ---- values and expansion -----------------------------------------------------------
@@ -895,9 +893,8 @@ struct Solver::Impl {
             }
         }
         lin.terms.clear();
-        for (Sym s : touched) {
+        for (Sym s : touched)
             if (!cancelled(syms[s].acc, syms[s].accScale)) lin.terms.emplace_back(s, syms[s].acc);
-        }
         std::sort(lin.terms.begin(), lin.terms.end());
     }
 
@@ -1163,8 +1160,6 @@ struct Solver::Impl {
         dropRow(r);
     }
 
-    // Removes the marker's equation from the tableau (Cassowary's removal: pivot the marker
-    // into the basis through the row that keeps the rest feasible, then drop that row).
     double largestCoefficient(std::uint32_t r) const {
         double largest = 0;
         for (const Cell& t : rows[r].terms)
@@ -1179,6 +1174,8 @@ struct Solver::Impl {
         return negligible(a) || std::fabs(a) <= kCancellation * largestCoefficient(r);
     }
 
+    // Removes the marker's equation from the tableau (Cassowary's removal: pivot the marker
+    // into the basis through the row that keeps the rest feasible, then drop that row).
     void eliminateMarker(Sym m) {
         if (isBasic(m)) {
             eliminateBasic(m);
@@ -1518,9 +1515,9 @@ Status Solver::setConstant(const Constraint& constraint, double constant) {
     if (it == impl_->records.end() || it->second.edit) return Status::unknownConstraint;
     if (Status status = Impl::check(constant); status != Status::ok) return status;
     // Moves values through whatever rounding the rows carry; an edit's suggestion is checked
-    // only with the pivots it causes, as a drag suggests a value every frame.
+    // only with the pivots or large numbers it brings, as a drag suggests a value every frame.
     impl_->unverified = true;
-    impl_->beyondLayout = impl_->beyondLayout || std::fabs(constant) > kLayoutValue;
+    impl_->noteValue(constant);
     return impl_->changeConstant(it->second, constant);
 }
 
@@ -1595,7 +1592,7 @@ Status Solver::suggestValue(const Variable& variable, double value) {
     auto it = impl_->edits.find(variable.id());
     if (it == impl_->edits.end()) return Status::unknownEditVariable;
     if (Status status = Impl::check(value); status != Status::ok) return status;
-    impl_->beyondLayout = impl_->beyondLayout || std::fabs(value) > kLayoutValue;
+    impl_->noteValue(value);
     return impl_->changeConstant(impl_->records.find(it->second.id())->second, -value);
 }
 
