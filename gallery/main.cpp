@@ -2,8 +2,8 @@
 //   gallery --out DIR [--scale 1|2|3] [--page ID]
 #include "Catalogue.h"
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
+#include "platform/desktop/UIDesktopWindow.h"
 #include "platform/render/CARenderer.h"
-#include "platform/render/UIDesktopWindow.h"
 #include "platform/uikit/controls/UIControl.h"
 #include "platform/uikit/view/UIScreen.h"
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails when an include points upward in the layer order:
-#   platform/foundation < graphics < quartz < uikit < render < PelmoraDesignSystem < gallery, tools
-# (every room of platform/uikit/ is one layer), when the constraint solver includes a project
+#   platform/foundation < graphics < quartz < uikit < render (and the platform's umbrella
+#   header) < desktop < PelmoraDesignSystem < gallery, tools
+# (every room of platform/uikit/ is one layer), when the design system reaches the desktop
+# window (it must render headless, without SDL), when the constraint solver includes a project
 # header other than its own, or when a platform test reaches the design system, directly or
 # through a helper of tests/support.
 set -euo pipefail
@@ -12,9 +14,10 @@ rank() {
     platform/graphics/*) echo 2 ;;
     platform/quartz/*) echo 3 ;;
     platform/uikit/*) echo 4 ;;
-    platform/render/*) echo 5 ;;
-    PelmoraDesignSystem/*) echo 6 ;;
-    gallery/* | tools/*) echo 7 ;;
+    platform/render/* | platform/PelmoraPlatform.h) echo 5 ;;
+    platform/desktop/*) echo 6 ;;
+    PelmoraDesignSystem/*) echo 7 ;;
+    gallery/* | tools/*) echo 8 ;;
     *) echo 0 ;;
   esac
 }
@@ -34,6 +37,9 @@ while IFS= read -r file; do
     target=$(rank "$inc")
     if [ "$target" -gt "$own" ]; then
       echo "$file includes $inc, which lies in a higher layer" >&2
+      status=1
+    elif [[ "$file" == PelmoraDesignSystem/* && "$inc" == platform/desktop/* ]]; then
+      echo "$file includes $inc: the design system draws headless, without the desktop window" >&2
       status=1
     fi
   done < <(project_includes "$file")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/controls/UIButton.h"
 
 #include <optional>
@@ -16,7 +17,7 @@
 ///
 /// Interface-file attributes: "style" and "size" (integers), "isIconSeparated" (Boolean),
 /// "iconSide" (string), "isEnabled" (Boolean, selector `setIsEnabled:`).
-class PelmoraButton : public UIButton {
+class PELMORA_EXPORT PelmoraButton : public UIButton {
     NS_OBJECT(PelmoraButton, UIButton)
 public:
     enum class ButtonStyle : long { filled = 0, unfilled = 1, naked = 2 };
@@ -93,5 +94,5 @@ private:
     bool decoding_ = false;
 };
 
-long rawValue(PelmoraButton::ButtonStyle style);
-long rawValue(PelmoraButton::ButtonSize size);
+PELMORA_EXPORT long rawValue(PelmoraButton::ButtonStyle style);
+PELMORA_EXPORT long rawValue(PelmoraButton::ButtonSize size);

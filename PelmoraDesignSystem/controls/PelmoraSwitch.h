@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/controls/UIControl.h"
 #include "platform/uikit/events/UITapGestureRecognizer.h"
 
@@ -15,7 +16,7 @@
 ///     toggle->awakeFromNib();
 ///
 /// Its intrinsic size is 36 × 20, so the knob travels 16 points.
-class PelmoraSwitch : public UIControl {
+class PELMORA_EXPORT PelmoraSwitch : public UIControl {
     NS_OBJECT(PelmoraSwitch, UIControl)
 public:
     /// Off, no views, no constraints, a recognizer without target; nothing is built.

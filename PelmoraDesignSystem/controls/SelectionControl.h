@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/controls/UIButton.h"
 
 /// A 24 × 24 icon followed by a wrapping title; every ended touch flips the selected state and
@@ -11,7 +12,7 @@
 /// initialisers build nothing; a control decoded from an interface file is set up by
 /// `awakeFromNib`. The host sets the title with the button's title operations and observes
 /// changes with target-action (touch-up-inside already sees the new state).
-class SelectionControl : public UIButton {
+class PELMORA_EXPORT SelectionControl : public UIButton {
     NS_OBJECT(SelectionControl, UIButton)
 public:
     /// The custom button type, then the set-up step.
@@ -56,7 +57,7 @@ private:
 };
 
 /// The checkbox: "ic_checkbox_selected" and "ic_checkbox_unselected".
-class PelmoraCheckbox : public SelectionControl {
+class PELMORA_EXPORT PelmoraCheckbox : public SelectionControl {
     NS_OBJECT(PelmoraCheckbox, SelectionControl)
 public:
     static std::shared_ptr<PelmoraCheckbox> create() { return NSObject::make<PelmoraCheckbox>(); }
@@ -69,7 +70,7 @@ protected:
 };
 
 /// The radio button: "ic_radio_selected" and "ic_radio_unselected".
-class PelmoraRadioButton : public SelectionControl {
+class PELMORA_EXPORT PelmoraRadioButton : public SelectionControl {
     NS_OBJECT(PelmoraRadioButton, SelectionControl)
 public:
     static std::shared_ptr<PelmoraRadioButton> create() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/view/UIView.h"
 
 /// A plain container with rounded corners and a shadow. Each property mirrors one property of
@@ -14,7 +15,7 @@
 /// Built by both initialisers (in code `UIView::makeWithFrame<CardView>(frame)`); from an
 /// interface file its attributes ("shadowOpacity", "shadowColor", "shadowOffset",
 /// "shadowRadius", "cornerRadius") arrive through the setters after the defaults.
-class CardView : public UIView {
+class PELMORA_EXPORT CardView : public UIView {
     NS_OBJECT(CardView, UIView)
 public:
     void initWithFrame(CGRect frame) override;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/drawing/UIColor.h"
 
 /// The palette: every colour a component paints comes from one of these tokens. Each read
 /// makes a new colour; equal tokens compare equal by components. Values are device RGB, each
 /// component a whole number of 255ths, shown as hex; alpha is 1 unless given after "@".
-struct PelmoraColors {
+struct PELMORA_EXPORT PelmoraColors {
     static UIColorRef neutrals40();     ///< #CDD0D6
     static UIColorRef neutrals00();     ///< #FFFFFF
     static UIColorRef neutrals10();     ///< #FAFAFA

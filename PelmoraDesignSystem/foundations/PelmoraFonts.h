@@ -1,13 +1,14 @@
 #pragma once
 
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/text/UIFont.h"
 
 /// The library's four faces. Each function gives its face at the size when the font manager
 /// knows the face's name, else the system font of that size at the face's weight (the
 /// italic's stand-in is upright). They never fail. The faces' files, "<name>.ttf", are in the
 /// resource bundle (UIPelmoraBaseView::bundle()).
-struct PelmoraFonts {
+struct PELMORA_EXPORT PelmoraFonts {
     static constexpr const char* boldName = "SFProText-Bold";
     static constexpr const char* regularName = "SFProText-Regular";
     static constexpr const char* regularItalicName = "SFProText-RegularItalic";

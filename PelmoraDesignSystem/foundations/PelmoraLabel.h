@@ -1,12 +1,13 @@
 #pragma once
 
 #include "PelmoraDesignSystem/foundations/PelmoraTypography.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/text/UILabel.h"
 
 /// A label whose font comes from a typography token given by name, so that interface files can
 /// set it. It wraps (no line limit). A name that is no token shows regular14 but is kept as
 /// given.
-class PelmoraLabel : public UILabel {
+class PELMORA_EXPORT PelmoraLabel : public UILabel {
     NS_OBJECT(PelmoraLabel, UILabel)
 public:
     /// The way to build a label in code.

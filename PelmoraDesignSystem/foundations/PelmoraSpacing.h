@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGGeometry.h"
 
 #include <optional>
@@ -16,7 +17,7 @@ enum class PelmoraSpacing {
 };
 
 /// The raw value of a step of the scale, in points.
-CGFloat rawValue(PelmoraSpacing spacing);
+PELMORA_EXPORT CGFloat rawValue(PelmoraSpacing spacing);
 
 /// The step whose raw value is exactly `points`; nothing for any other number.
-std::optional<PelmoraSpacing> PelmoraSpacingFromRawValue(CGFloat points);
+PELMORA_EXPORT std::optional<PelmoraSpacing> PelmoraSpacingFromRawValue(CGFloat points);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/text/UIFont.h"
 
 #include <array>
@@ -30,9 +31,9 @@ inline constexpr std::array<PelmoraTypography, 9> PelmoraTypographyAllCases = {
 };
 
 /// The case whose raw value is exactly `raw` (case-sensitive), or nothing.
-std::optional<PelmoraTypography> PelmoraTypographyFromRawValue(std::string_view raw);
+PELMORA_EXPORT std::optional<PelmoraTypography> PelmoraTypographyFromRawValue(std::string_view raw);
 /// The case's name ("" for a value that is no case).
-std::string rawValue(PelmoraTypography typography);
+PELMORA_EXPORT std::string rawValue(PelmoraTypography typography);
 /// The case's face at its size, through PelmoraFonts (so with the same system-font fallback).
 /// A value that is no case gives regular14's font.
-UIFontRef font(PelmoraTypography typography);
+PELMORA_EXPORT UIFontRef font(PelmoraTypography typography);

@@ -40,5 +40,18 @@ NSBundleRef UIPelmoraBaseView::bundleIn(const NSBundleRef& codeBundle) {
 }
 
 NSBundleRef UIPelmoraBaseView::bundle() {
-    return bundleIn(NSBundle::bundleForClass(UIPelmoraBaseView::staticClass()));
+    NSBundleRef code = NSBundle::bundleForClass(UIPelmoraBaseView::staticClass());
+    if (!code) return nullptr;
+#ifdef PELMORA_DATA_FROM_LIBRARY
+    // Installed, the resources sit in the data folder (share/PelmoraDesignSystem), not beside
+    // the library; a bundle beside it (the build tree, or a host that ships the two together)
+    // comes first.
+    if (!code->URLForResource("PelmoraDesignSystem", "bundle")) {
+        if (auto data =
+                NSBundle::bundleWithPath(code->bundlePath() + "/" PELMORA_DATA_FROM_LIBRARY);
+            data && data->URLForResource("PelmoraDesignSystem", "bundle"))
+            return bundleIn(data);
+    }
+#endif
+    return bundleIn(code);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/view/UIView.h"
 
 /// An open base for the host's own views. It captures the screen size at creation and offers
 /// the library's resource bundle.
-class UIPelmoraBaseView : public UIView {
+class PELMORA_EXPORT UIPelmoraBaseView : public UIView {
     NS_OBJECT(UIPelmoraBaseView, UIView)
 public:
     void initWithFrame(CGRect frame) override;

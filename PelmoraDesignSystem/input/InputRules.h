@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSString.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/drawing/UIColor.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ enum class MultilineTextColor {
 
 /// What a multi-line field does with its text: the text it ends with, its colour and whether
 /// the caret goes to the start of the document.
-struct MultilineTextUpdate {
+struct PELMORA_EXPORT MultilineTextUpdate {
     std::string text;
     MultilineTextColor color = MultilineTextColor::unchanged;
     bool caretToStart = false;
@@ -31,7 +32,7 @@ struct MultilineTextUpdate {
 };
 
 /// What a multi-line field answers when the toolkit proposes an edit.
-struct MultilineEditDecision {
+struct PELMORA_EXPORT MultilineEditDecision {
     enum class Action {
         accept, ///< let the toolkit apply the edit (it then reports the change itself)
         refuse, ///< leave everything as it is
@@ -51,7 +52,7 @@ struct MultilineEditDecision {
 /// not lie inside the text, or that would cut a surrogate pair in half, cannot be applied
 /// without inventing or breaking text: every rule refuses it, whatever the length limit.
 /// Lengths are user-perceived characters (extended grapheme clusters).
-struct InputRules {
+struct PELMORA_EXPORT InputRules {
     /// Single-line edit acceptance: the text with `range` replaced by `replacement` must be at
     /// most `maxLength` characters long; `maxLength` ≤ 0 means no limit.
     static bool acceptsSingleLineEdit(std::string_view text, NSRange range,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/text/UIKeyboardType.h"
 
 #include <optional>
@@ -10,14 +11,14 @@
 enum class PelmoraInputType { text, number, phone, email, currency };
 
 /// The raw string of a case: "text", "number", "phone", "email", "currency".
-std::string_view rawValue(PelmoraInputType type);
+PELMORA_EXPORT std::string_view rawValue(PelmoraInputType type);
 
 /// The case whose raw string is exactly `raw` (case-sensitive); nothing for any other string.
-std::optional<PelmoraInputType> PelmoraInputTypeFromRawValue(std::string_view raw);
+PELMORA_EXPORT std::optional<PelmoraInputType> PelmoraInputTypeFromRawValue(std::string_view raw);
 
 /// The keyboard the case asks for.
-UIKeyboardType keyboardType(PelmoraInputType type);
+PELMORA_EXPORT UIKeyboardType keyboardType(PelmoraInputType type);
 
 /// The case an `inputType` attribute string selects: "number", "phone", "email" and "currency"
 /// select their case, every other string (letter case differing, empty, unknown) selects `text`.
-PelmoraInputType PelmoraInputTypeFromAttribute(std::string_view attribute);
+PELMORA_EXPORT PelmoraInputType PelmoraInputTypeFromAttribute(std::string_view attribute);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGGeometry.h"
 #include "platform/uikit/drawing/UIColor.h"
 
@@ -18,15 +19,15 @@ enum class TextFieldEvent {
 
 /// The state after `event`. An error survives focus changes and leaves only by errorHidden,
 /// which goes to `idle` even while the field is being edited.
-TextFieldState TextFieldStateAfter(TextFieldState state, TextFieldEvent event);
+PELMORA_EXPORT TextFieldState TextFieldStateAfter(TextFieldState state, TextFieldEvent event);
 
 /// The border colour of a state: neutrals60, blue50, red50. A field sets it whenever a
 /// transition changes its state (an unchanged state keeps its border).
-UIColorRef TextFieldBorderColor(TextFieldState state);
+PELMORA_EXPORT UIColorRef TextFieldBorderColor(TextFieldState state);
 
 /// The background a field takes when its enabled flag is assigned: neutrals00 when enabled,
 /// neutrals20 when disabled.
-UIColorRef TextFieldBackgroundColor(bool enabled);
+PELMORA_EXPORT UIColorRef TextFieldBackgroundColor(bool enabled);
 
 /// Every input frame's layer border.
 inline constexpr CGFloat kTextFieldBorderWidth = 1;

@@ -13,9 +13,9 @@
 #include "PelmoraDesignSystem/foundations/UIPelmoraBaseView.h"
 #include "PelmoraDesignSystem/input/InputRules.h"
 #include "PelmoraDesignSystem/input/PelmoraInputType.h"
+#include "platform/desktop/UIDesktopWindow.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/render/CARenderer.h"
-#include "platform/render/UIDesktopWindow.h"
 #include "platform/uikit/controls/UIImageView.h"
 #include "platform/uikit/layout/UILayoutGuide.h"
 #include "platform/uikit/layout/UIStackView.h"
@@ -406,13 +406,20 @@ bool ownership() {
 // ---- The program ----------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::string(argv[1]) == "--help") {
-        std::fprintf(argc < 2 ? stderr : stdout, "usage: guide_samples OUT_DIR [--window]\n");
-        return argc < 2 ? 2 : 0;
+    const char* usage = "usage: guide_samples OUT_DIR [--window]\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    // An option is never taken for the output folder, nor a second argument ignored.
+    const bool inWindow = argc == 3 && std::string(argv[2]) == "--window";
+    if ((argc != 2 && !inWindow) || argv[1][0] == '-') {
+        std::fputs(usage, stderr);
+        return 2;
     }
     std::string out = argv[1];
     startUp();
-    if (argc > 2 && std::string(argv[2]) == "--window") return showInWindow();
+    if (inWindow) return showInWindow();
 
     int failures = 0;
     auto check = [&](bool ok, const char* what) {

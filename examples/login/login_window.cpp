@@ -2,7 +2,7 @@
 //   login-window [--scale N] [--frames N]
 #include "LoginScreen.h"
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
-#include "platform/render/UIDesktopWindow.h"
+#include "platform/desktop/UIDesktopWindow.h"
 #include "platform/uikit/view/UIScreen.h"
 
 #include <cstdio>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
+
 #include <any>
 #include <cstdint>
 #include <memory>
@@ -14,7 +16,7 @@ class NSObject;
 /// layout file's attributes do (an integer attribute may set a floating-point property, a
 /// number may set a Boolean); objects convert to any class they are an instance of; every other
 /// type must match exactly.
-class KeyValue {
+class PELMORA_EXPORT KeyValue {
 public:
     KeyValue() = default;
 

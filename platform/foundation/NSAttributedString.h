@@ -3,6 +3,7 @@
 #include "platform/foundation/KeyValue.h"
 #include "platform/foundation/NSObject.h"
 #include "platform/foundation/NSString.h"
+#include "platform/foundation/PelmoraExport.h"
 
 #include <functional>
 #include <map>
@@ -23,8 +24,8 @@ using NSAttributes = std::map<std::string, KeyValue, std::less<>>;
 /// Value equality for attribute values: numbers by value (an integer equals the same
 /// floating-point number), strings by content, objects by `isEqual`, empty values with each
 /// other. Values of any other type never compare equal, since their type cannot be told.
-bool NSAttributeValuesEqual(const KeyValue& a, const KeyValue& b);
-bool NSAttributesEqual(const NSAttributes& a, const NSAttributes& b);
+PELMORA_EXPORT bool NSAttributeValuesEqual(const KeyValue& a, const KeyValue& b);
+PELMORA_EXPORT bool NSAttributesEqual(const NSAttributes& a, const NSAttributes& b);
 
 /// Text with attributes on stretches of it. The text is UTF-8 (ill-formed bytes are read as
 /// U+FFFD); lengths, indexes and ranges count UTF-16 code units, as on the platform. Every
@@ -34,7 +35,7 @@ bool NSAttributesEqual(const NSAttributes& a, const NSAttributes& b);
 /// Out-of-range input never fails: a query past the end answers with nothing, an attribute
 /// range is cut to the text, and a text edit whose range lies outside the text or splits a
 /// surrogate pair leaves the string as it is.
-class NSAttributedString : public NSObject {
+class PELMORA_EXPORT NSAttributedString : public NSObject {
     NS_OBJECT(NSAttributedString, NSObject)
 public:
     static NSAttributedStringRef create(std::string text = {}, NSAttributes attributes = {});
@@ -95,7 +96,7 @@ protected:
 };
 
 /// An attributed string that can change.
-class NSMutableAttributedString : public NSAttributedString {
+class PELMORA_EXPORT NSMutableAttributedString : public NSAttributedString {
     NS_OBJECT(NSMutableAttributedString, NSAttributedString)
 public:
     static NSMutableAttributedStringRef create(std::string text = {}, NSAttributes attributes = {});

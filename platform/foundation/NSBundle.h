@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/PelmoraExport.h"
 
 #include <memory>
 #include <optional>
@@ -15,7 +16,7 @@ using NSBundleRef = std::shared_ptr<NSBundle>;
 /// Resource names are names, never paths: a name or extension that could reach outside the
 /// bundle (a separator, "..", an empty name, a NUL) finds nothing, and so does a symbolic link
 /// to anything outside the bundle's folder. Links within the bundle work.
-class NSBundle : public NSObject {
+class PELMORA_EXPORT NSBundle : public NSObject {
     NS_OBJECT(NSBundle, NSObject)
 public:
     /// The bundle of the code that defines `cls`: the folder holding its shared library or

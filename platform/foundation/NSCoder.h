@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/PelmoraExport.h"
 
 #include <map>
 #include <string>
@@ -8,7 +9,7 @@
 /// The archive an object is decoded from: the attributes an interface file stored for it, by
 /// key. Views read their own keys in their coder initialiser; attributes meant for key paths
 /// arrive afterwards through the setters.
-class NSCoder : public NSObject {
+class PELMORA_EXPORT NSCoder : public NSObject {
     NS_OBJECT(NSCoder, NSObject)
 public:
     static std::shared_ptr<NSCoder> coderWithValues(std::map<std::string, KeyValue> values);

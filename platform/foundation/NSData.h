@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,4 +9,5 @@
 
 /// The whole contents of a file, or nothing when it cannot be read (missing, a folder,
 /// unreadable).
-std::optional<std::vector<std::uint8_t>> NSDataWithContentsOfFile(const std::string& path);
+PELMORA_EXPORT std::optional<std::vector<std::uint8_t>>
+NSDataWithContentsOfFile(const std::string& path);

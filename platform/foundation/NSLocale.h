@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/PelmoraExport.h"
 
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@ using NSLocaleRef = std::shared_ptr<NSLocale>;
 /// Identifiers are canonicalised by ICU when a locale is made; BCP 47 tags ("hi-IN-u-nu-deva")
 /// are accepted and turned into the underscore form ("hi_IN@numbers=deva"). Any string makes a
 /// locale; what one that names nothing known formats like is ICU's choice (its fallback).
-class NSLocale : public NSObject {
+class PELMORA_EXPORT NSLocale : public NSObject {
     NS_OBJECT(NSLocale, NSObject)
 public:
     static NSLocaleRef localeWithLocaleIdentifier(std::string_view identifier);

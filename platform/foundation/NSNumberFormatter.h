@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSString.h"
+#include "platform/foundation/PelmoraExport.h"
 
 #include <memory>
 #include <optional>
@@ -27,7 +28,7 @@ struct NumberFormatHandle;
 /// A new formatter has the style `none` (whole numbers, no grouping) and the current locale
 /// at the time it is made. The decimal style groups digits and keeps at most three fraction
 /// digits, rounding half to even, as the platform's does; the other settings are the locale's.
-class NSNumberFormatter : public NSObject {
+class PELMORA_EXPORT NSNumberFormatter : public NSObject {
     NS_OBJECT(NSNumberFormatter, NSObject)
 public:
     static std::shared_ptr<NSNumberFormatter> create() { return make<NSNumberFormatter>(); }

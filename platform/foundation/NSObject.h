@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/KeyValue.h"
+#include "platform/foundation/PelmoraExport.h"
 
 #include <functional>
 #include <map>
@@ -16,7 +17,7 @@ class NSObject;
 /// Run-time description of a class: its name, its superclass, a factory, and the selectors
 /// and key paths reachable by name. Lookups walk up to the superclass, so subclasses inherit
 /// every table of their ancestors.
-class NSClass {
+class PELMORA_EXPORT NSClass {
 public:
     using Factory = std::shared_ptr<NSObject> (*)();
     using Method = std::function<KeyValue(NSObject&, const std::vector<KeyValue>&)>;
@@ -112,7 +113,7 @@ private:
 };
 
 /// The class registered under a name, or null.
-const NSClass* NSClassFromString(std::string_view name);
+PELMORA_EXPORT const NSClass* NSClassFromString(std::string_view name);
 
 /// Base of every platform and design-system object.
 ///
@@ -120,7 +121,7 @@ const NSClass* NSClassFromString(std::string_view name);
 /// platform: `alloc<T>()` constructs the object with its field defaults, then an initialiser
 /// (`init`, `initWithFrame`, ...) runs on the live object, where virtual dispatch and
 /// `weakSelf()` already work. Each class offers `create(...)` functions that do both.
-class NSObject : public std::enable_shared_from_this<NSObject> {
+class PELMORA_EXPORT NSObject : public std::enable_shared_from_this<NSObject> {
 public:
     using super = NSObject; // NSObject is its own root
     static const NSClass& staticClass();
@@ -202,7 +203,7 @@ private:
     [[maybe_unused]] static const NSClass& nsRegistered##Self = Self::staticClass();
 
 /// The process-wide table of classes.
-class NSClassRegistry {
+class PELMORA_EXPORT NSClassRegistry {
 public:
     static NSClass& define(std::string name, const NSClass* superclass, NSClass::Factory factory,
                            const void* address,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/PelmoraExport.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +19,7 @@ namespace pelmora::detail {
 /// or virtual time (tests and off-screen rendering: time stands still until the run loop is
 /// advanced). Virtual time is the default, so nothing moves unless someone drives it; a host
 /// with a real window switches to real time once. Switching keeps `now()` continuous.
-class Clock {
+class PELMORA_EXPORT Clock {
 public:
     static Clock& shared();
 
@@ -53,7 +54,7 @@ private:
 ///
 /// Entries scheduled for the same time run in the order they were scheduled. An entry scheduled
 /// for a time already past runs on the next turn (the next `runDueWork`, or the next advance).
-class NSRunLoop : public NSObject {
+class PELMORA_EXPORT NSRunLoop : public NSObject {
     NS_OBJECT(NSRunLoop, NSObject)
 public:
     using Token = std::uint64_t;
@@ -106,7 +107,7 @@ private:
 };
 
 /// The current time on the main clock, in seconds.
-NSTimeInterval NSRunLoopCurrentTime();
+PELMORA_EXPORT NSTimeInterval NSRunLoopCurrentTime();
 
 // The dispatch calls the platform offers for running blocks later on the main thread. There is
 // only the main queue; every block runs on the main run loop.
@@ -119,9 +120,10 @@ inline constexpr dispatch_time_t DISPATCH_TIME_FOREVER = ~dispatch_time_t{0};
 inline constexpr std::int64_t NSEC_PER_SEC = 1000000000;
 inline constexpr std::int64_t NSEC_PER_MSEC = 1000000;
 
-dispatch_queue_t dispatch_get_main_queue();
+PELMORA_EXPORT dispatch_queue_t dispatch_get_main_queue();
 /// `when` (or now, for DISPATCH_TIME_NOW) plus `delta` nanoseconds.
-dispatch_time_t dispatch_time(dispatch_time_t when, std::int64_t delta);
-void dispatch_async(dispatch_queue_t queue, std::function<void()> block);
+PELMORA_EXPORT dispatch_time_t dispatch_time(dispatch_time_t when, std::int64_t delta);
+PELMORA_EXPORT void dispatch_async(dispatch_queue_t queue, std::function<void()> block);
 /// Runs the block at `when`; DISPATCH_TIME_FOREVER never runs it.
-void dispatch_after(dispatch_time_t when, dispatch_queue_t queue, std::function<void()> block);
+PELMORA_EXPORT void dispatch_after(dispatch_time_t when, dispatch_queue_t queue,
+                                   std::function<void()> block);

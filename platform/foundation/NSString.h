@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
+
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -20,7 +22,7 @@ inline constexpr NSUInteger NSNotFound =
     static_cast<NSUInteger>(std::numeric_limits<NSInteger>::max());
 
 /// A range of UTF-16 code units.
-struct NSRange {
+struct PELMORA_EXPORT NSRange {
     NSUInteger location = 0;
     NSUInteger length = 0;
     friend constexpr bool operator==(const NSRange&, const NSRange&) = default;
@@ -39,38 +41,41 @@ constexpr NSUInteger NSMaxRange(NSRange range) {
 }
 
 /// UTF-8 to UTF-16; ill-formed bytes become U+FFFD.
-std::u16string NSStringToUTF16(std::string_view utf8);
+PELMORA_EXPORT std::u16string NSStringToUTF16(std::string_view utf8);
 /// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
-std::string NSStringFromUTF16(std::u16string_view utf16);
+PELMORA_EXPORT std::string NSStringFromUTF16(std::u16string_view utf16);
 
 /// Length in UTF-16 code units (of the text as NSStringToUTF16 reads it).
-NSUInteger NSStringLength(std::string_view utf8);
+PELMORA_EXPORT NSUInteger NSStringLength(std::string_view utf8);
 
 /// True when the range lies inside the text and neither of its ends falls between the two
 /// halves of a surrogate pair, so cutting there keeps the text well-formed.
-bool NSStringIsValidRange(std::u16string_view utf16, NSRange range);
-bool NSStringIsValidRange(std::string_view utf8, NSRange range);
+PELMORA_EXPORT bool NSStringIsValidRange(std::u16string_view utf16, NSRange range);
+PELMORA_EXPORT bool NSStringIsValidRange(std::string_view utf8, NSRange range);
 
 /// The text with `range` replaced by `replacement`, or nothing when the range is not valid
 /// (see NSStringIsValidRange): such an edit cannot be applied without inventing text or cutting
 /// a character in half, so the caller leaves its text as it is.
-std::optional<std::u16string> NSStringByReplacingCharactersInRange(std::u16string_view utf16,
-                                                                   NSRange range,
-                                                                   std::u16string_view replacement);
-std::optional<std::string> NSStringByReplacingCharactersInRange(std::string_view utf8,
-                                                                NSRange range,
-                                                                std::string_view replacement);
+PELMORA_EXPORT std::optional<std::u16string>
+NSStringByReplacingCharactersInRange(std::u16string_view utf16, NSRange range,
+                                     std::u16string_view replacement);
+PELMORA_EXPORT std::optional<std::string>
+NSStringByReplacingCharactersInRange(std::string_view utf8, NSRange range,
+                                     std::string_view replacement);
 
 /// The part of the text in `range`, or nothing when the range is not valid.
-std::optional<std::string> NSStringSubstringWithRange(std::string_view utf8, NSRange range);
+PELMORA_EXPORT std::optional<std::string> NSStringSubstringWithRange(std::string_view utf8,
+                                                                     NSRange range);
 
 /// Number of user-perceived characters (extended grapheme clusters, Unicode text segmentation
 /// as ICU implements it): a flag, a skin-toned emoji or a family counts as one.
-NSUInteger NSStringComposedCharacterCount(std::u16string_view utf16);
-NSUInteger NSStringComposedCharacterCount(std::string_view utf8);
+PELMORA_EXPORT NSUInteger NSStringComposedCharacterCount(std::u16string_view utf16);
+PELMORA_EXPORT NSUInteger NSStringComposedCharacterCount(std::string_view utf8);
 
 /// Byte offset in the UTF-8 text of a UTF-16 offset, and back. Offsets past the end give the
 /// end; an offset inside a character (between surrogate halves, or inside a UTF-8 sequence)
 /// gives the start of that character.
-std::size_t NSStringUTF8OffsetForUTF16Offset(std::string_view utf8, NSUInteger utf16Offset);
-NSUInteger NSStringUTF16OffsetForUTF8Offset(std::string_view utf8, std::size_t utf8Offset);
+PELMORA_EXPORT std::size_t NSStringUTF8OffsetForUTF16Offset(std::string_view utf8,
+                                                            NSUInteger utf16Offset);
+PELMORA_EXPORT NSUInteger NSStringUTF16OffsetForUTF8Offset(std::string_view utf8,
+                                                           std::size_t utf8Offset);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/PelmoraExport.h"
 
 #include <functional>
 #include <memory>
@@ -18,7 +19,7 @@ using NSTimerRef = std::shared_ptr<NSTimer>;
 /// hold the clock still. A repeating timer that the loop reaches late (real time) fires once and
 /// keeps its cadence from its original start. Repeating timers do not keep
 /// `NSRunLoop::runUntilIdle` busy.
-class NSTimer : public NSObject {
+class PELMORA_EXPORT NSTimer : public NSObject {
     NS_OBJECT(NSTimer, NSObject)
 public:
     using Block = std::function<void(NSTimer&)>;

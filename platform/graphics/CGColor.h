@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGGeometry.h"
 
 #include <ostream>
 
 /// A device-RGB colour with alpha, components in 0...1. A plain value: layers hold it by copy.
-struct CGColor {
+struct PELMORA_EXPORT CGColor {
     CGFloat red = 0;
     CGFloat green = 0;
     CGFloat blue = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -7,7 +9,7 @@
 
 /// A read-only block of bytes handed to the graphics layer (font files, image files). The
 /// bytes are shared, never copied again once the provider holds them.
-class CGDataProvider {
+class PELMORA_EXPORT CGDataProvider {
 public:
     explicit CGDataProvider(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
 
@@ -22,10 +24,10 @@ private:
 using CGDataProviderRef = std::shared_ptr<const CGDataProvider>;
 
 /// A provider of a copy of `data` (the caller's bytes may go away afterwards).
-CGDataProviderRef CGDataProviderCreateWithCFData(std::vector<std::uint8_t> data);
+PELMORA_EXPORT CGDataProviderRef CGDataProviderCreateWithCFData(std::vector<std::uint8_t> data);
 /// A provider sharing `data`; null when `data` is null.
-CGDataProviderRef
+PELMORA_EXPORT CGDataProviderRef
 CGDataProviderCreateWithCFData(std::shared_ptr<const std::vector<std::uint8_t>> data);
 /// The provider's bytes (shared); null for a null provider.
-std::shared_ptr<const std::vector<std::uint8_t>>
+PELMORA_EXPORT std::shared_ptr<const std::vector<std::uint8_t>>
 CGDataProviderCopyData(const CGDataProviderRef& provider);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGDataProvider.h"
 
 #include <cstddef>
@@ -11,7 +12,7 @@ namespace pelmora::detail {
 
 /// What the graphics layer reads from a font file's own tables (FreeType, unscaled), so that
 /// names and metrics are the same on every machine. Metrics are in font units.
-struct FontFaceInfo {
+struct PELMORA_EXPORT FontFaceInfo {
     std::string postScriptName;
     std::string familyName;
     std::string styleName;
@@ -28,14 +29,15 @@ struct FontFaceInfo {
 
 /// The first face of a TrueType or OpenType font held in memory; nothing when the bytes are
 /// not such a font (or name no PostScript name, which is how fonts are looked up).
-std::optional<FontFaceInfo> readFontFaceInfo(const std::uint8_t* data, std::size_t size);
+PELMORA_EXPORT std::optional<FontFaceInfo> readFontFaceInfo(const std::uint8_t* data,
+                                                            std::size_t size);
 /// The same for a font file on disk.
-std::optional<FontFaceInfo> readFontFaceInfoFromFile(const std::string& path);
+PELMORA_EXPORT std::optional<FontFaceInfo> readFontFaceInfoFromFile(const std::string& path);
 
 } // namespace pelmora::detail
 
 /// A font file's face, as the graphics layer knows it: its bytes and what its tables say.
-class CGFont {
+class PELMORA_EXPORT CGFont {
 public:
     CGFont(CGDataProviderRef provider, pelmora::detail::FontFaceInfo info)
         : provider_(std::move(provider))
@@ -52,13 +54,13 @@ private:
 using CGFontRef = std::shared_ptr<const CGFont>;
 
 /// The font in the provider's bytes; null when they are not a TrueType or OpenType font.
-CGFontRef CGFontCreateWithDataProvider(const CGDataProviderRef& provider);
+PELMORA_EXPORT CGFontRef CGFontCreateWithDataProvider(const CGDataProviderRef& provider);
 /// The face's PostScript name ("" for a null font).
-std::string CGFontCopyPostScriptName(const CGFontRef& font);
-int CGFontGetUnitsPerEm(const CGFontRef& font);
-int CGFontGetAscent(const CGFontRef& font);
-int CGFontGetDescent(const CGFontRef& font);
-int CGFontGetLeading(const CGFontRef& font);
-int CGFontGetCapHeight(const CGFontRef& font);
-int CGFontGetXHeight(const CGFontRef& font);
-std::size_t CGFontGetNumberOfGlyphs(const CGFontRef& font);
+PELMORA_EXPORT std::string CGFontCopyPostScriptName(const CGFontRef& font);
+PELMORA_EXPORT int CGFontGetUnitsPerEm(const CGFontRef& font);
+PELMORA_EXPORT int CGFontGetAscent(const CGFontRef& font);
+PELMORA_EXPORT int CGFontGetDescent(const CGFontRef& font);
+PELMORA_EXPORT int CGFontGetLeading(const CGFontRef& font);
+PELMORA_EXPORT int CGFontGetCapHeight(const CGFontRef& font);
+PELMORA_EXPORT int CGFontGetXHeight(const CGFontRef& font);
+PELMORA_EXPORT std::size_t CGFontGetNumberOfGlyphs(const CGFontRef& font);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <ostream>
@@ -9,25 +11,25 @@
 /// its standardised form, as the platform's do.
 using CGFloat = double;
 
-struct CGPoint {
+struct PELMORA_EXPORT CGPoint {
     CGFloat x = 0, y = 0;
     friend bool operator==(const CGPoint&, const CGPoint&) = default;
     friend CGPoint operator+(CGPoint a, CGPoint b) { return {a.x + b.x, a.y + b.y}; }
     friend CGPoint operator-(CGPoint a, CGPoint b) { return {a.x - b.x, a.y - b.y}; }
 };
 
-struct CGSize {
+struct PELMORA_EXPORT CGSize {
     CGFloat width = 0, height = 0;
     friend bool operator==(const CGSize&, const CGSize&) = default;
 };
 
-struct CGRect {
+struct PELMORA_EXPORT CGRect {
     CGPoint origin;
     CGSize size;
     friend bool operator==(const CGRect&, const CGRect&) = default;
 };
 
-struct CGVector {
+struct PELMORA_EXPORT CGVector {
     CGFloat dx = 0, dy = 0;
     friend bool operator==(const CGVector&, const CGVector&) = default;
 };
@@ -160,7 +162,7 @@ inline bool CGRectIntersectsRect(CGRect a, CGRect b) {
 }
 
 /// An affine transform: x' = a x + c y + tx, y' = b x + d y + ty.
-struct CGAffineTransform {
+struct PELMORA_EXPORT CGAffineTransform {
     CGFloat a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     friend bool operator==(const CGAffineTransform&, const CGAffineTransform&) = default;
 };

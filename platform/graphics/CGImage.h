@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 /// A bitmap in premultiplied 32-bit ARGB, native endian (Cairo's ARGB32), rows `stride` bytes
 /// apart. Shared read-only between images and layers.
-struct CGImage {
+struct PELMORA_EXPORT CGImage {
     int width = 0;
     int height = 0;
     int stride = 0;

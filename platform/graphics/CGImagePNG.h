@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGImage.h"
 
 #include <string>
@@ -15,7 +16,7 @@ enum class CGImagePNGStatus {
 };
 
 /// The outcome of reading or writing a PNG file: what failed, on which file, in words.
-struct CGImagePNGResult {
+struct PELMORA_EXPORT CGImagePNGResult {
     CGImagePNGStatus status = CGImagePNGStatus::success;
     std::string path;    // the file read or written
     std::string message; // names the file and the cause; empty on success
@@ -30,8 +31,8 @@ inline constexpr int CGImagePNGMaximumSide = 32767;
 /// Reads the PNG file at `path` into `into` as premultiplied ARGB32, whatever the file's own
 /// format (grey, RGB, palette, with or without alpha). `into`'s memory is reused; on failure it
 /// is left empty (0 × 0).
-CGImagePNGResult CGImageReadPNG(const std::string& path, CGImage& into);
+PELMORA_EXPORT CGImagePNGResult CGImageReadPNG(const std::string& path, CGImage& into);
 
 /// Writes premultiplied ARGB32 pixels to a PNG file at `path`, replacing a file already there.
 /// Anything else at the path (a folder, a pipe, a device) is left alone.
-CGImagePNGResult CGImageWritePNG(const CGImage& image, const std::string& path);
+PELMORA_EXPORT CGImagePNGResult CGImageWritePNG(const CGImage& image, const std::string& path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGGeometry.h"
 
 #include <memory>
@@ -13,7 +14,7 @@ enum class CGPathElementType {
     closeSubpath
 };
 
-struct CGPathElement {
+struct PELMORA_EXPORT CGPathElement {
     CGPathElementType type;
     CGPoint points[3];
 };
@@ -21,7 +22,7 @@ struct CGPathElement {
 /// An immutable-by-default outline of move, line, curve and close elements. Arcs are stored as
 /// cubic Béziers, so every consumer (the renderer, hit tests, bounding boxes) handles only
 /// these element kinds. Copies are cheap values.
-class CGPath {
+class PELMORA_EXPORT CGPath {
 public:
     CGPath() = default;
 
@@ -50,7 +51,7 @@ public:
     bool containsPoint(CGPoint p, bool evenOdd = false) const;
     CGPath transformed(const CGAffineTransform& t) const;
 
-    friend bool operator==(const CGPath& a, const CGPath& b);
+    friend PELMORA_EXPORT bool operator==(const CGPath& a, const CGPath& b);
 
 private:
     std::vector<CGPathElement> elements_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGFont.h"
 
 #include <memory>
@@ -7,7 +8,7 @@
 #include <vector>
 
 /// An error report: a domain, a code within it and a sentence for people.
-struct CFError {
+struct PELMORA_EXPORT CFError {
     std::string domain;
     long code = 0;
     std::string description;
@@ -29,8 +30,8 @@ enum CTFontManagerError : long {
 /// Makes the font available to the running process by its PostScript name, until the process
 /// ends. False (with `*error` set, when given) when the font is null or a face of that name is
 /// already known, the pinned system family included; a refusal changes nothing.
-bool CTFontManagerRegisterGraphicsFont(const CGFontRef& font, CFErrorRef* error);
+PELMORA_EXPORT bool CTFontManagerRegisterGraphicsFont(const CGFontRef& font, CFErrorRef* error);
 
 /// The PostScript names of every face the process can use: the system family's, then the
 /// registered ones in order of registration.
-std::vector<std::string> CTFontManagerCopyAvailablePostScriptNames();
+PELMORA_EXPORT std::vector<std::string> CTFontManagerCopyAvailablePostScriptNames();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGFont.h"
 
 #include <map>
@@ -15,7 +16,7 @@ namespace pelmora::detail {
 
 /// A face the text system can set text in: a registered font or a face of the pinned
 /// system family.
-struct FontFace {
+struct PELMORA_INTERNAL FontFace {
     FontFaceInfo info;
     /// The family name the private font configuration knows this face (and only this face)
     /// by; text asks for it to get exactly this face.
@@ -32,8 +33,8 @@ enum class FontRegistrationResult { registered, alreadyRegistered, invalidFont, 
 /// made current). Only the given names, and only unhinted static TrueType faces; a name
 /// listed twice goes by the first path in byte order. A family or a face the machine lacks
 /// is left out: an unknown family gives an empty map.
-std::map<std::string, std::string> installedFaceFiles(std::string_view family,
-                                                      const std::vector<std::string>& names);
+PELMORA_INTERNAL std::map<std::string, std::string>
+installedFaceFiles(std::string_view family, const std::vector<std::string>& names);
 
 /// The process's fonts: a private fontconfig configuration holding the pinned system family
 /// (Roboto, its unhinted faces, found through the machine's font configuration) and every face
@@ -45,7 +46,7 @@ std::map<std::string, std::string> installedFaceFiles(std::string_view family,
 /// faces are placeholders (see `systemFace`) and text is set in the registered faces.
 ///
 /// Main thread only, like the rest of the toolkit.
-class FontRegistry {
+class PELMORA_INTERNAL FontRegistry {
 public:
     static FontRegistry& shared();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGColor.h"
 #include "platform/graphics/CGGeometry.h"
 #include "platform/graphics/FontRegistry.h"
@@ -27,7 +28,7 @@ enum class TextLineBreak { wordWrap, charWrap, clip, truncateHead, truncateTail,
 /// How a paragraph is set. A paragraph takes the settings of its first character's run.
 /// Lengths that are negative or not finite read as 0; lengths are at most kMaxTextExtent and
 /// the multiple at most kMaxLineHeightMultiple.
-struct TextParagraphSettings {
+struct PELMORA_INTERNAL TextParagraphSettings {
     TextAlignment alignment = TextAlignment::natural;
     TextLineBreak lineBreak = TextLineBreak::wordWrap;
     double lineSpacing = 0;        // added between two lines
@@ -39,7 +40,7 @@ struct TextParagraphSettings {
 };
 
 /// The look of a stretch of text. A null face means the system font's regular face.
-struct TextStyle {
+struct PELMORA_INTERNAL TextStyle {
     FontFaceRef face;
     double size = 12;
     CGColor color{0, 0, 0, 1};
@@ -51,12 +52,12 @@ struct TextStyle {
 
 /// `length` bytes of the text, in order; runs that fall short of the text's end leave the rest
 /// in the last run's style.
-struct TextRun {
+struct PELMORA_INTERNAL TextRun {
     std::size_t length = 0;
     TextStyle style;
 };
 
-struct TextContent {
+struct PELMORA_INTERNAL TextContent {
     std::string text; // UTF-8; invalid bytes show as U+FFFD, NULs are dropped
     std::vector<TextRun> runs;
 };
@@ -64,7 +65,7 @@ struct TextContent {
 /// The room text may take. A width or height that is zero, negative, infinite or NaN is
 /// unlimited; `numberOfLines` 0 is unlimited. `lineBreak`, when set, replaces every
 /// paragraph's own line-break mode.
-struct TextLimits {
+struct PELMORA_INTERNAL TextLimits {
     CGSize size{0, 0};
     int numberOfLines = 0;
     std::optional<TextLineBreak> lineBreak;
@@ -73,7 +74,7 @@ struct TextLimits {
 };
 
 /// One laid-out line, in points from the layout's top-left corner.
-struct TextLineMetrics {
+struct PELMORA_INTERNAL TextLineMetrics {
     double top = 0;
     double height = 0;
     double baseline = 0; // from the layout's top
@@ -96,7 +97,7 @@ struct TextLineMetrics {
 /// once more only when it is first drawn, and drawing skips lines outside the clip. Unwrapped,
 /// a paragraph's line is drawn from several pieces; a truncated line sees only as much of the
 /// rest as it can show, and an ellipsis where the rest was cut.
-class TextLayout {
+class PELMORA_INTERNAL TextLayout {
 public:
     TextLayout(const TextContent& content, const TextLimits& limits);
     ~TextLayout();
@@ -130,7 +131,7 @@ inline CGSize ceilSize(CGSize size) {
 
 /// The PostScript name of the face the text system sets `sample` in for a family request at a
 /// weight and slant: what a font description naming that family really gets.
-std::string faceUsedForText(std::string_view family, int weight, bool italic,
-                            std::string_view sample = "Hamburgefonstiv");
+PELMORA_INTERNAL std::string faceUsedForText(std::string_view family, int weight, bool italic,
+                                             std::string_view sample = "Hamburgefonstiv");
 
 } // namespace pelmora::detail

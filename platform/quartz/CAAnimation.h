@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/quartz/CAMediaTimingFunction.h"
 
 #include <functional>
@@ -16,7 +17,7 @@ using CFTimeInterval = double;
 
 /// The current time on the main clock (the run loop's), in seconds. Animation begin times are
 /// on this clock.
-CFTimeInterval CACurrentMediaTime();
+PELMORA_EXPORT CFTimeInterval CACurrentMediaTime();
 
 /// What an animation shows outside its active span.
 inline constexpr std::string_view kCAFillModeRemoved = "removed";
@@ -27,7 +28,7 @@ inline constexpr std::string_view kCAFillModeBoth = "both";
 /// Told when an animation starts and stops. Adopted as a C++ base class; the animation holds
 /// its delegate weakly (unlike the platform, which retains it) so that a controller that is
 /// the delegate of an animation on its own view's layer makes no cycle.
-class CAAnimationDelegate {
+class PELMORA_EXPORT CAAnimationDelegate {
 public:
     virtual void animationDidStart(CAAnimation& /*animation*/) {}
     /// `finished` is false when the animation was removed (or replaced) before its end.
@@ -48,7 +49,7 @@ struct AnimationAccess;
 /// A `beginTime` of 0 means "when added"; any other value is a time on the main clock
 /// (`CACurrentMediaTime() + delay`). A duration of 0 (or below, or not finite) means the
 /// platform's default of 0.25 s.
-class CAAnimation : public NSObject {
+class PELMORA_EXPORT CAAnimation : public NSObject {
     NS_OBJECT(CAAnimation, NSObject)
 public:
     static CAAnimationRef animation();
@@ -132,7 +133,7 @@ private:
 };
 
 /// An animation of one key path of a layer ("position", "bounds", "opacity", "strokeEnd", ...).
-class CAPropertyAnimation : public CAAnimation {
+class PELMORA_EXPORT CAPropertyAnimation : public CAAnimation {
     NS_OBJECT(CAPropertyAnimation, CAAnimation)
 public:
     static std::shared_ptr<CAPropertyAnimation> animationWithKeyPath(std::string keyPath);
@@ -157,7 +158,7 @@ private:
 /// the layer shows when the animation is added; without `toValue` it runs to the layer's model
 /// value. Numbers, points, sizes, rectangles, affine transforms and colours interpolate; other
 /// values switch at the end.
-class CABasicAnimation : public CAPropertyAnimation {
+class PELMORA_EXPORT CABasicAnimation : public CAPropertyAnimation {
     NS_OBJECT(CABasicAnimation, CAPropertyAnimation)
 public:
     static std::shared_ptr<CABasicAnimation> animationWithKeyPath(std::string keyPath);
@@ -188,13 +189,13 @@ namespace pelmora::detail {
 /// CGRect, CGVector, CGAffineTransform, CGColor, optional CGColor: none blends as the other
 /// colour fully transparent). Sizes stay non-negative and colour components within 0...1 when
 /// a spring overshoots. Other types give `from` before t = 1 and `to` from then on.
-KeyValue interpolateValues(const KeyValue& from, const KeyValue& to, double t);
+PELMORA_EXPORT KeyValue interpolateValues(const KeyValue& from, const KeyValue& to, double t);
 /// Equality for the same value types (numbers compare by value); other types are never equal
 /// unless both are empty.
-bool valuesEqual(const KeyValue& a, const KeyValue& b);
+PELMORA_EXPORT bool valuesEqual(const KeyValue& a, const KeyValue& b);
 
 /// What the view layer's block animations need of an attached animation.
-struct AnimationAccess {
+struct PELMORA_EXPORT AnimationAccess {
     /// Called once, after the delegate and the completion, when the animation stops.
     static void addStopHandler(CAAnimation& animation, std::function<void(bool)> handler) {
         animation.stopHandlers_.push_back(std::move(handler));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGColor.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGGeometry.h"
@@ -42,7 +43,7 @@ enum class CALayerContentsGravity {
 };
 
 /// Receives what a layer cannot decide alone: its view lays it out and draws custom content.
-class CALayerDelegate {
+class PELMORA_EXPORT CALayerDelegate {
 public:
     virtual void layoutSublayersOfLayer(CALayer& layer) = 0;
     /// The layer's own drawn content (a label's text), in the layer's coordinates.
@@ -61,7 +62,7 @@ protected:
 /// Geometry is held the platform's way: bounds (the layer's own coordinate space), position
 /// (where the anchor point sits in the superlayer) and an affine transform about the anchor;
 /// `frame` is derived from them.
-class CALayer : public NSObject {
+class PELMORA_EXPORT CALayer : public NSObject {
     NS_OBJECT(CALayer, NSObject)
 public:
     static CALayerRef layer();

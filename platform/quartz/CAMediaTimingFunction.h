@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGGeometry.h"
 
 #include <memory>
@@ -10,7 +11,8 @@ class CAMediaTimingFunction;
 using CAMediaTimingFunctionRef = std::shared_ptr<CAMediaTimingFunction>;
 
 namespace pelmora::detail {
-CAMediaTimingFunctionRef springTimingFunction(double dampingRatio, double initialVelocity);
+PELMORA_EXPORT CAMediaTimingFunctionRef springTimingFunction(double dampingRatio,
+                                                             double initialVelocity);
 }
 
 /// The platform's named pacing curves.
@@ -34,7 +36,7 @@ inline constexpr std::string_view kCAMediaTimingFunctionDefault = "default";
 ///
 /// View animations with a spring use a damped-oscillator curve instead (see
 /// `pelmora::detail::springTimingFunction`).
-class CAMediaTimingFunction : public NSObject {
+class PELMORA_EXPORT CAMediaTimingFunction : public NSObject {
     NS_OBJECT(CAMediaTimingFunction, NSObject)
 public:
     /// One of the names above; an unknown name gives the linear curve.
@@ -78,6 +80,7 @@ namespace pelmora::detail {
 /// platform's initial velocity (distance per second) times the duration in seconds.
 ///
 /// Damping ratios below 0.05 are raised to 0.05 (an undamped spring never settles); NaN gives 1.
-CAMediaTimingFunctionRef springTimingFunction(double dampingRatio, double initialVelocity);
+PELMORA_EXPORT CAMediaTimingFunctionRef springTimingFunction(double dampingRatio,
+                                                             double initialVelocity);
 
 } // namespace pelmora::detail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/quartz/CALayer.h"
 
 enum class CAShapeLayerLineCap { butt, round, square };
@@ -8,7 +9,7 @@ enum class CAShapeLayerFillRule { nonZero, evenOdd };
 
 /// A layer that draws a path: filled, stroked, or both, with the stroke trimmed to
 /// [strokeStart, strokeEnd] of its length (a progress ring animates strokeEnd).
-class CAShapeLayer : public CALayer {
+class PELMORA_EXPORT CAShapeLayer : public CALayer {
     NS_OBJECT(CAShapeLayer, CALayer)
 public:
     static std::shared_ptr<CAShapeLayer> layer();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGColor.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/quartz/CALayer.h"
@@ -24,7 +25,7 @@ enum class CARenderStatus {
 };
 
 /// The outcome of a render: success, or what was wrong, in words that name the value.
-struct CARenderResult {
+struct PELMORA_EXPORT CARenderResult {
     CARenderStatus status = CARenderStatus::success;
     std::string message;
 
@@ -45,7 +46,7 @@ struct CARenderResult {
 /// A renderer keeps the blurred masks of shadows between frames, so a screen whose shadows do
 /// not change blurs nothing after its first frame. Keep one renderer per output (a window, a
 /// test) and render every frame with it.
-class CARenderer : public NSObject {
+class PELMORA_EXPORT CARenderer : public NSObject {
     NS_OBJECT(CARenderer, NSObject)
 public:
     static std::shared_ptr<CARenderer> renderer();
@@ -98,4 +99,4 @@ private:
 };
 
 /// The pixel at (x, y) as 0xAARRGGBB (premultiplied), or 0 outside the image.
-std::uint32_t CGImageGetPixel(const CGImage& image, int x, int y);
+PELMORA_EXPORT std::uint32_t CGImageGetPixel(const CGImage& image, int x, int y);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,24 +23,25 @@ inline constexpr double kMaximumBlurSigma = 256;
 /// is twice the standard deviation, and the design's shadow routine sets the layer's radius to
 /// half that blur: with this rule the shadow drawn is the shadow the designer drew. (Sigma =
 /// radius / 2 would draw every shadow half as soft as designed.)
-double shadowSigmaForRadius(double shadowRadius);
+PELMORA_INTERNAL double shadowSigmaForRadius(double shadowRadius);
 
 /// How far, in points, a shadow of layer radius `shadowRadius` reaches beyond its shape: three
 /// standard deviations, where the Gaussian has all but faded, and a pixel or two of
 /// antialiasing.
-double shadowReachForRadius(double shadowRadius);
+PELMORA_INTERNAL double shadowReachForRadius(double shadowRadius);
 
 /// Widths (odd, in pixels) of three successive box blurs whose result approximates a Gaussian
 /// of standard deviation `sigma`.
-std::array<int, 3> boxBlurWidths(double sigma);
+PELMORA_INTERNAL std::array<int, 3> boxBlurWidths(double sigma);
 
 /// Blurs an 8-bit alpha bitmap in place with three box blurs in each direction (a Gaussian
 /// of `sigma` pixels, within a few percent). Pixels outside the bitmap count as transparent.
-void blurAlpha(std::uint8_t* pixels, int width, int height, int stride, double sigma);
+PELMORA_INTERNAL void blurAlpha(std::uint8_t* pixels, int width, int height, int stride,
+                                double sigma);
 
 /// Blurred shadow masks (A8 Cairo surfaces) by a key of everything that shapes them, least
 /// recently used first out when a limit is reached.
-class ShadowMaskCache {
+class PELMORA_INTERNAL ShadowMaskCache {
 public:
     struct Key {
         std::vector<double> values;

@@ -3,6 +3,7 @@
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
 #include "PelmoraDesignSystem/foundations/PelmoraTypography.h"
 #include "platform/graphics/CTFontManager.h"
+#include "platform/graphics/FontRegistry.h"
 #include "platform/uikit/text/UITextLayout.h"
 #include "support/FreshProcess.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSCoder.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/view/UIResponder.h"
 #include "platform/uikit/view/UIView.h"
 
@@ -63,7 +64,7 @@ using UIViewControllerRef = std::shared_ptr<UIViewController>;
 /// the message to that controller (when it presents nothing itself), so an override in the
 /// presented controller's class sees every dismissal; a child controller passes it to its
 /// parent.
-class UIViewController : public UIResponder {
+class PELMORA_EXPORT UIViewController : public UIResponder {
     NS_OBJECT(UIViewController, UIResponder)
 public:
     template <class T = UIViewController>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSAttributedString.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/controls/UIControl.h"
 #include "platform/uikit/controls/UIImageView.h"
 #include "platform/uikit/drawing/UIImage.h"
@@ -53,7 +54,7 @@ enum class UIButtonType : long {
 ///   as it is.
 ///
 /// The title label starts in the system font at 15 points, one line, truncating in the middle.
-class UIButton : public UIControl {
+class PELMORA_EXPORT UIButton : public UIControl {
     NS_OBJECT(UIButton, UIControl)
 public:
     /// The type factory: a button of class T and the given type, initialised with
@@ -173,5 +174,5 @@ private:
 namespace pelmora::detail {
 /// The image darkened as a pressed button shows it; a template image is first filled with
 /// `tint`. The result is an original-mode image.
-UIImageRef darkenedImage(const UIImage& image, const UIColorRef& tint);
+PELMORA_EXPORT UIImageRef darkenedImage(const UIImage& image, const UIColorRef& tint);
 } // namespace pelmora::detail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/view/UIView.h"
 
 #include <cstdint>
@@ -92,7 +93,7 @@ enum class UIControlContentVerticalAlignment : long {
 /// sent, less what is removed meanwhile: a closure removed by an earlier one does not run, and
 /// one added runs from the next event. The control stays alive until its event is through,
 /// even when an action takes it off the screen.
-class UIControl : public UIView {
+class PELMORA_EXPORT UIControl : public UIView {
     NS_OBJECT(UIControl, UIView)
 public:
     static constexpr CGFloat touchSlop = 70;

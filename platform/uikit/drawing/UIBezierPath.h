@@ -1,12 +1,13 @@
 #pragma once
 
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGPath.h"
 #include "platform/quartz/CALayer.h"
 
 /// A path with drawing attributes, made by the platform's named constructors. `CGPath()` gives
 /// the plain outline that layers take.
-class UIBezierPath : public NSObject {
+class PELMORA_EXPORT UIBezierPath : public NSObject {
     NS_OBJECT(UIBezierPath, NSObject)
 public:
     static std::shared_ptr<UIBezierPath> bezierPath();
@@ -45,4 +46,5 @@ private:
 
 /// The outline of a rectangle with the given corners rounded (the shape the renderer and
 /// hit tests use for rounded layers).
-CGPath CGPathCreateRoundedRect(CGRect rect, CGFloat radius, unsigned corners = kCALayerAllCorners);
+PELMORA_EXPORT CGPath CGPathCreateRoundedRect(CGRect rect, CGFloat radius,
+                                              unsigned corners = kCALayerAllCorners);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGColor.h"
 
 #include <memory>
@@ -10,7 +11,7 @@ using UIColorRef = std::shared_ptr<UIColor>;
 
 /// An immutable device-RGB colour. Equality goes by components, so two reads of the same
 /// token compare equal although they are different objects.
-class UIColor : public NSObject {
+class PELMORA_EXPORT UIColor : public NSObject {
     NS_OBJECT(UIColor, NSObject)
 public:
     static UIColorRef colorWithRed(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
@@ -37,4 +38,4 @@ private:
 };
 
 /// Component-wise equality of two optional colours (nil equals only nil).
-bool UIColorEqual(const UIColorRef& a, const UIColorRef& b);
+PELMORA_EXPORT bool UIColorEqual(const UIColorRef& a, const UIColorRef& b);

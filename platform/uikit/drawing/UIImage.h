@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/uikit/drawing/UIColor.h"
 
@@ -11,7 +12,7 @@ using UIImageRef = std::shared_ptr<UIImage>;
 
 /// A bitmap with a scale: its size is in points (pixels ÷ scale). Immutable; the rendering
 /// mode variants share the pixels.
-class UIImage : public NSObject {
+class PELMORA_EXPORT UIImage : public NSObject {
     NS_OBJECT(UIImage, NSObject)
 public:
     /// The PNG resource `name` in the bundle (the main bundle when null) at the best scale

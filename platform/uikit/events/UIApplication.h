@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGGeometry.h"
 #include "platform/uikit/events/UITouch.h"
 #include "platform/uikit/text/UIKeyInput.h"
@@ -24,7 +25,7 @@ class UIWindow;
 /// 3. Then the view gets the phase (`touchesBegan` ... `touchesEnded`), which by default passes
 ///    up the responder chain. Once a recognizer that cancels touches in its view has recognized,
 ///    the view gets `touchesCancelled` (if it had seen the touch) and nothing more of it.
-class UIApplication : public UIResponder {
+class PELMORA_EXPORT UIApplication : public UIResponder {
     NS_OBJECT(UIApplication, UIResponder)
 public:
     using TouchID = std::uintptr_t;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/events/UITouch.h"
 
 #include <memory>
@@ -15,7 +16,7 @@ enum class UIEventType : long {
 };
 
 /// What happened at one moment of input: for touches, every finger currently down.
-class UIEvent : public NSObject {
+class PELMORA_EXPORT UIEvent : public NSObject {
     NS_OBJECT(UIEvent, NSObject)
 public:
     static std::shared_ptr<UIEvent> touchEvent(std::vector<std::shared_ptr<UITouch>> touches);

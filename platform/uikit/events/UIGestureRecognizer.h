@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGGeometry.h"
 #include "platform/uikit/view/UIResponder.h"
 
@@ -28,7 +29,7 @@ enum class UIGestureRecognizerState : long {
 /// What a recognizer asks before it takes part. Adopted as a C++ base class; every answer
 /// defaults to yes (and to no for recognizing together with another recognizer). The
 /// recognizer holds its delegate weakly.
-class UIGestureRecognizerDelegate {
+class PELMORA_EXPORT UIGestureRecognizerDelegate {
 public:
     /// Asked when the recognizer is about to leave the possible state; no makes it fail.
     virtual bool gestureRecognizerShouldBegin(UIGestureRecognizer& /*recognizer*/) { return true; }
@@ -65,7 +66,7 @@ struct GestureDelivery;
 /// Actions are performed through `performSelector` with the recognizer as the one argument, so
 /// an action method takes a `std::shared_ptr<UIGestureRecognizer>` (or of the subclass), or
 /// nothing. Targets are held weakly.
-class UIGestureRecognizer : public NSObject {
+class PELMORA_EXPORT UIGestureRecognizer : public NSObject {
     NS_OBJECT(UIGestureRecognizer, NSObject)
 public:
     template <class T = UIGestureRecognizer>
@@ -160,7 +161,7 @@ private:
 namespace pelmora::detail {
 
 /// How the application feeds touches to recognizers.
-struct GestureDelivery {
+struct PELMORA_EXPORT GestureDelivery {
     static bool shouldReceive(UIGestureRecognizer& recognizer, UITouch& touch);
     static void attach(UIGestureRecognizer& recognizer, const std::shared_ptr<UITouch>& touch);
     /// Hands the touches of one phase to the recognizer while it takes part in the gesture.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/events/UIGestureRecognizer.h"
 
 #include <deque>
@@ -11,7 +12,7 @@
 ///
 /// The translation is measured from where the touch came down, so when the pan begins it
 /// already holds the movement that made it begin; `setTranslation` moves that origin.
-class UIPanGestureRecognizer : public UIGestureRecognizer {
+class PELMORA_EXPORT UIPanGestureRecognizer : public UIGestureRecognizer {
     NS_OBJECT(UIPanGestureRecognizer, UIGestureRecognizer)
 public:
     static constexpr CGFloat hysteresis = 10;

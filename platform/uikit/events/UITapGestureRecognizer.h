@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/events/UIGestureRecognizer.h"
 
 #include <map>
@@ -14,7 +15,7 @@
 /// - A single-finger single tap gives way to an enabled UIControl that the touch began on
 ///   inside the recognizer's view (the control's own tap wins, as on the platform); a tap
 ///   recognizer attached to the control itself is not affected.
-class UITapGestureRecognizer : public UIGestureRecognizer {
+class PELMORA_EXPORT UITapGestureRecognizer : public UIGestureRecognizer {
     NS_OBJECT(UITapGestureRecognizer, UIGestureRecognizer)
 public:
     static constexpr CGFloat allowableMovement = 10;

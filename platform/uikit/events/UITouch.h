@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGGeometry.h"
 #include "platform/uikit/view/UIResponder.h"
 
@@ -20,7 +21,7 @@ enum class UITouchPhase : long {
 
 /// One finger on the screen, from touch-down to lift-off. Its view is the view the finger came
 /// down on (the hit-test view), for the whole of the touch.
-class UITouch : public NSObject {
+class PELMORA_EXPORT UITouch : public NSObject {
     NS_OBJECT(UITouch, NSObject)
 public:
     UITouchPhase phase() const { return phase_; }
@@ -54,7 +55,7 @@ private:
 
 /// The application's handle on a touch's state (the touch itself is read-only to everyone
 /// else).
-struct UITouchAccess {
+struct PELMORA_EXPORT UITouchAccess {
     static std::shared_ptr<UITouch> make(UIWindow& window, UIView* view, CGPoint location,
                                          long tapCount);
     static void update(UITouch& touch, UITouchPhase phase, CGPoint location);

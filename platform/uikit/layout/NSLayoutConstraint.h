@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGGeometry.h"
 
 #include <memory>
@@ -43,7 +44,7 @@ class UILayoutGuide;
 
 /// An anchor: one attribute of a view or layout guide, from which constraints are made.
 /// Anchors are small values; the constraints they make refer to their items weakly.
-class NSLayoutAnchor {
+class PELMORA_EXPORT NSLayoutAnchor {
 public:
     NSLayoutAnchor() = default;
     NSLayoutAnchor(NSObject* item, NSLayoutAttribute attribute)
@@ -80,19 +81,19 @@ public:
 };
 
 /// Horizontal positions: leading, trailing, left, right, centre X.
-class NSLayoutXAxisAnchor : public NSLayoutPositionAnchor<NSLayoutXAxisAnchor> {
+class PELMORA_EXPORT NSLayoutXAxisAnchor : public NSLayoutPositionAnchor<NSLayoutXAxisAnchor> {
 public:
     using NSLayoutPositionAnchor::NSLayoutPositionAnchor;
 };
 
 /// Vertical positions: top, bottom, centre Y, baselines.
-class NSLayoutYAxisAnchor : public NSLayoutPositionAnchor<NSLayoutYAxisAnchor> {
+class PELMORA_EXPORT NSLayoutYAxisAnchor : public NSLayoutPositionAnchor<NSLayoutYAxisAnchor> {
 public:
     using NSLayoutPositionAnchor::NSLayoutPositionAnchor;
 };
 
 /// Sizes: width and height, to another dimension (with a multiplier) or to a constant.
-class NSLayoutDimension : public NSLayoutAnchor {
+class PELMORA_EXPORT NSLayoutDimension : public NSLayoutAnchor {
 public:
     using NSLayoutAnchor::NSLayoutAnchor;
     NSLayoutConstraintRef constraintEqualToConstant(CGFloat constant) const;
@@ -112,7 +113,7 @@ public:
 /// firstItem.firstAttribute  relation  multiplier × secondItem.secondAttribute + constant,
 /// held at a priority. Active constraints take part in layout; changing the constant of an
 /// active one adjusts the running system in place.
-class NSLayoutConstraint : public NSObject {
+class PELMORA_EXPORT NSLayoutConstraint : public NSObject {
     NS_OBJECT(NSLayoutConstraint, NSObject)
 public:
     static NSLayoutConstraintRef constraintWithItem(NSObject* item, NSLayoutAttribute attribute,

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/layout/NSLayoutConstraint.h"
 #include "platform/uikit/view/UIGeometry.h"
 
 /// A rectangle that takes part in layout without being a view. A view owns its safe-area and
 /// margins guides; their frames follow the view's bounds inset by the safe area or margins.
-class UILayoutGuide : public NSObject {
+class PELMORA_EXPORT UILayoutGuide : public NSObject {
     NS_OBJECT(UILayoutGuide, NSObject)
 public:
     enum class Kind { custom, safeArea, margins };

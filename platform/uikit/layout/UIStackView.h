@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/view/UIView.h"
 
 enum class UIStackViewDistribution {
@@ -27,7 +28,7 @@ enum class UIStackViewAlignment {
 /// priority and missing room is taken from the one with the lowest compression resistance;
 /// between equal priorities the later view in arrangedSubviews gives way. Hidden arranged
 /// views take no room, and the spacing next to them goes too.
-class UIStackView : public UIView {
+class PELMORA_EXPORT UIStackView : public UIView {
     NS_OBJECT(UIStackView, UIView)
 public:
     static std::shared_ptr<UIStackView> makeWithArrangedSubviews(std::vector<UIViewRef> views);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGGeometry.h"
 
 #include <memory>
@@ -25,7 +26,7 @@ using NSMutableParagraphStyleRef = std::shared_ptr<NSMutableParagraphStyle>;
 /// points; a negative, NaN or infinite length reads as 0, one beyond a million points as a
 /// million, and 0 for a line height means "no limit". The line-height multiple is at most 100.
 /// Equality goes by every setting.
-class NSParagraphStyle : public NSObject {
+class PELMORA_EXPORT NSParagraphStyle : public NSObject {
     NS_OBJECT(NSParagraphStyle, NSObject)
 public:
     /// Natural alignment, word wrapping, no extra spacing.
@@ -58,7 +59,7 @@ protected:
     CGFloat lineHeightMultiple_ = 0;
 };
 
-class NSMutableParagraphStyle : public NSParagraphStyle {
+class PELMORA_EXPORT NSMutableParagraphStyle : public NSParagraphStyle {
     NS_OBJECT(NSMutableParagraphStyle, NSParagraphStyle)
 public:
     static NSMutableParagraphStyleRef create() { return NSObject::make<NSMutableParagraphStyle>(); }

@@ -1,5 +1,7 @@
 #include "platform/uikit/text/UIFont.h"
 
+#include "platform/graphics/FontRegistry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +30,13 @@ int systemWeightClass(UIFontWeight weight) {
 }
 
 } // namespace
+
+const std::string& UIFont::fontName() const {
+    return face_->info.postScriptName;
+}
+const std::string& UIFont::familyName() const {
+    return face_->info.familyName;
+}
 
 UIFontRef UIFont::make(pelmora::detail::FontFaceRef face, CGFloat size) {
     if (!face) return nullptr;

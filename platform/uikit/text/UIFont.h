@@ -1,13 +1,18 @@
 #pragma once
 
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGGeometry.h"
-#include "platform/graphics/FontRegistry.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace pelmora::detail {
+struct FontFace;
+using FontFaceRef = std::shared_ptr<const FontFace>;
+} // namespace pelmora::detail
 
 class UIFont;
 using UIFontRef = std::shared_ptr<UIFont>;
@@ -33,7 +38,7 @@ inline constexpr UIFontWeight UIFontWeightBlack = 0.62;
 /// the same on every machine. Equality goes by font name and size.
 ///
 /// A size that is zero, negative or not finite gives a 12-point font.
-class UIFont : public NSObject {
+class PELMORA_EXPORT UIFont : public NSObject {
     NS_OBJECT(UIFont, NSObject)
 public:
     /// The face with that PostScript name at the size, or null when no such face is known.
@@ -54,8 +59,8 @@ public:
     /// The same face at another size.
     UIFontRef fontWithSize(CGFloat size) const;
 
-    const std::string& fontName() const { return face_->info.postScriptName; }
-    const std::string& familyName() const { return face_->info.familyName; }
+    const std::string& fontName() const;
+    const std::string& familyName() const;
     CGFloat pointSize() const { return size_; }
     /// Above the baseline (positive).
     CGFloat ascender() const;
@@ -83,4 +88,4 @@ private:
 };
 
 /// Equality of two optional fonts (nil equals only nil).
-bool UIFontEqual(const UIFontRef& a, const UIFontRef& b);
+PELMORA_EXPORT bool UIFontEqual(const UIFontRef& a, const UIFontRef& b);

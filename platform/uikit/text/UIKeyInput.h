@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
+
 #include <string>
 
 /// Directions for moving the insertion point or extending the selection (the platform's raw
@@ -14,7 +16,7 @@ enum class UITextLayoutDirection : long {
 /// What a responder that takes typed text adopts (as a C++ base class). While it is the first
 /// responder, the application routes the keyboard here: typed text, the delete key, a paste and
 /// the arrow keys.
-class UIKeyInput {
+class PELMORA_EXPORT UIKeyInput {
 public:
     virtual bool hasText() const = 0;
     virtual void insertText(const std::string& text) = 0;

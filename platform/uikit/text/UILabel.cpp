@@ -1,5 +1,6 @@
 #include "platform/uikit/text/UILabel.h"
 
+#include "platform/graphics/TextEngine.h"
 #include "platform/uikit/text/UITextLayout.h"
 
 #include <cairo.h>

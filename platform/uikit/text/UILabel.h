@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSAttributedString.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/text/NSParagraphStyle.h"
 #include "platform/uikit/text/UIFont.h"
 #include "platform/uikit/text/UITextLayout.h"
@@ -10,7 +11,7 @@
 
 /// Shows text: plain with the label's font, colour and alignment, or attributed. One line with
 /// the tail truncated by default; with more lines it wraps to the width layout gives it.
-class UILabel : public UIView {
+class PELMORA_EXPORT UILabel : public UIView {
     NS_OBJECT(UILabel, UIView)
 public:
     void initWithFrame(CGRect frame) override;

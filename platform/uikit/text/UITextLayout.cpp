@@ -1,11 +1,45 @@
 #include "platform/uikit/text/UITextLayout.h"
 
+#include "platform/graphics/TextEngine.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
 using namespace pelmora::detail;
+
+TextLineBreak lineBreakOf(NSLineBreakMode mode) {
+    switch (mode) {
+    case NSLineBreakMode::byCharWrapping:
+        return TextLineBreak::charWrap;
+    case NSLineBreakMode::byClipping:
+        return TextLineBreak::clip;
+    case NSLineBreakMode::byTruncatingHead:
+        return TextLineBreak::truncateHead;
+    case NSLineBreakMode::byTruncatingTail:
+        return TextLineBreak::truncateTail;
+    case NSLineBreakMode::byTruncatingMiddle:
+        return TextLineBreak::truncateMiddle;
+    default:
+        return TextLineBreak::wordWrap;
+    }
+}
+
+TextAlignment alignmentOf(NSTextAlignment alignment) {
+    switch (alignment) {
+    case NSTextAlignment::left:
+        return TextAlignment::left;
+    case NSTextAlignment::center:
+        return TextAlignment::center;
+    case NSTextAlignment::right:
+        return TextAlignment::right;
+    case NSTextAlignment::justified:
+        return TextAlignment::justified;
+    default:
+        return TextAlignment::natural;
+    }
+}
 
 template <class T>
 std::shared_ptr<T> objectAttribute(const NSAttributes& attributes, const std::string& name) {
@@ -29,8 +63,8 @@ long styleAttribute(const NSAttributes& attributes, const std::string& name) {
 
 TextParagraphSettings settingsOf(const NSParagraphStyle& style) {
     TextParagraphSettings settings;
-    settings.alignment = UITextAlignment(style.alignment());
-    settings.lineBreak = UITextLineBreak(style.lineBreakMode());
+    settings.alignment = alignmentOf(style.alignment());
+    settings.lineBreak = lineBreakOf(style.lineBreakMode());
     settings.lineSpacing = style.lineSpacing();
     settings.paragraphSpacing = style.paragraphSpacing();
     settings.lineHeightMultiple = style.lineHeightMultiple();
@@ -45,7 +79,7 @@ TextLimits limitsFor(CGSize limit, NSInteger numberOfLines,
     limits.size = limit;
     limits.numberOfLines =
         numberOfLines > 0 && numberOfLines < 1'000'000 ? static_cast<int>(numberOfLines) : 0;
-    if (lineBreakMode) limits.lineBreak = UITextLineBreak(*lineBreakMode);
+    if (lineBreakMode) limits.lineBreak = lineBreakOf(*lineBreakMode);
     limits.truncateLastLine = truncateLastLine;
     return limits;
 }
@@ -54,48 +88,14 @@ NSAttributedStringRef plain(std::string_view text, const NSAttributes& attribute
     return NSAttributedString::create(std::string(text), attributes);
 }
 
-} // namespace
-
-TextLineBreak UITextLineBreak(NSLineBreakMode mode) {
-    switch (mode) {
-    case NSLineBreakMode::byCharWrapping:
-        return TextLineBreak::charWrap;
-    case NSLineBreakMode::byClipping:
-        return TextLineBreak::clip;
-    case NSLineBreakMode::byTruncatingHead:
-        return TextLineBreak::truncateHead;
-    case NSLineBreakMode::byTruncatingTail:
-        return TextLineBreak::truncateTail;
-    case NSLineBreakMode::byTruncatingMiddle:
-        return TextLineBreak::truncateMiddle;
-    default:
-        return TextLineBreak::wordWrap;
-    }
-}
-
-TextAlignment UITextAlignment(NSTextAlignment alignment) {
-    switch (alignment) {
-    case NSTextAlignment::left:
-        return TextAlignment::left;
-    case NSTextAlignment::center:
-        return TextAlignment::center;
-    case NSTextAlignment::right:
-        return TextAlignment::right;
-    case NSTextAlignment::justified:
-        return TextAlignment::justified;
-    default:
-        return TextAlignment::natural;
-    }
-}
-
-TextContent UITextLayout::content(const NSAttributedString& text, const UITextDefaults& defaults) {
+TextContent contentOf(const NSAttributedString& text, const UITextDefaults& defaults) {
     TextContent content;
     content.text = text.string();
     const UIFontRef defaultFont = defaults.font ? defaults.font : UIFont::systemFontOfSize(12);
     const CGColor defaultColor = defaults.textColor ? defaults.textColor->CGColor() : CGColor{};
     TextParagraphSettings defaultParagraph;
-    defaultParagraph.alignment = UITextAlignment(defaults.alignment);
-    defaultParagraph.lineBreak = UITextLineBreak(defaults.lineBreakMode);
+    defaultParagraph.alignment = alignmentOf(defaults.alignment);
+    defaultParagraph.lineBreak = lineBreakOf(defaults.lineBreakMode);
 
     // One pass from UTF-16 run lengths to byte lengths (the text is well-formed UTF-8); a run
     // that ends inside a surrogate pair keeps the whole character.
@@ -134,18 +134,52 @@ TextContent UITextLayout::content(const NSAttributedString& text, const UITextDe
     return content;
 }
 
+} // namespace
+
 UITextLayout::UITextLayout(const NSAttributedString& text, CGSize limit, NSInteger numberOfLines,
                            const UITextDefaults& defaults,
                            std::optional<NSLineBreakMode> lineBreakMode, bool truncateLastLine)
-    : layout_(content(text, defaults),
-              limitsFor(limit, numberOfLines, lineBreakMode, truncateLastLine)) {}
+    : layout_(std::make_unique<TextLayout>(
+          contentOf(text, defaults),
+          limitsFor(limit, numberOfLines, lineBreakMode, truncateLastLine))) {}
+
+UITextLayout::~UITextLayout() = default;
+UITextLayout::UITextLayout(UITextLayout&&) noexcept = default;
+UITextLayout& UITextLayout::operator=(UITextLayout&&) noexcept = default;
+
+CGSize UITextLayout::size() const {
+    return layout_->size();
+}
+NSInteger UITextLayout::lineCount() const {
+    return static_cast<NSInteger>(layout_->lineCount());
+}
+bool UITextLayout::isTruncated() const {
+    return layout_->isTruncated();
+}
+CGFloat UITextLayout::firstBaseline() const {
+    return layout_->firstBaseline();
+}
+CGFloat UITextLayout::lastBaseline() const {
+    return layout_->lastBaseline();
+}
+void UITextLayout::draw(CGContextRef context, CGRect rect) const {
+    layout_->draw(context, rect);
+}
+
+std::vector<UITextLine> UITextLayout::lines() const {
+    std::vector<UITextLine> lines;
+    lines.reserve(layout_->lines().size());
+    for (const TextLineMetrics& line : layout_->lines())
+        lines.push_back({line.top, line.height, line.baseline, line.width});
+    return lines;
+}
 
 CGSize UITextLayout::measure(const NSAttributedString& text, CGSize limit, NSInteger numberOfLines,
                              std::optional<NSLineBreakMode> lineBreakMode) {
     return UITextLayout(text, limit, numberOfLines, {}, lineBreakMode).size();
 }
 
-void UITextLayout::draw(cairo_t* cr, const NSAttributedString& text, CGRect rect,
+void UITextLayout::draw(CGContextRef cr, const NSAttributedString& text, CGRect rect,
                         NSInteger numberOfLines, std::optional<NSLineBreakMode> lineBreakMode) {
     UITextLayout(text, CGRectStandardize(rect).size, numberOfLines, {}, lineBreakMode)
         .draw(cr, rect);
@@ -177,16 +211,16 @@ CGRect NSStringBoundingRectWithSize(std::string_view text, CGSize size, unsigned
     return NSAttributedStringBoundingRectWithSize(*plain(text, attributes), size, options);
 }
 
-void NSAttributedStringDrawInRect(cairo_t* cr, const NSAttributedString& text, CGRect rect) {
+void NSAttributedStringDrawInRect(CGContextRef cr, const NSAttributedString& text, CGRect rect) {
     UITextLayout::draw(cr, text, rect);
 }
 
-void NSStringDrawInRect(cairo_t* cr, std::string_view text, CGRect rect,
+void NSStringDrawInRect(CGContextRef cr, std::string_view text, CGRect rect,
                         const NSAttributes& attributes) {
     NSAttributedStringDrawInRect(cr, *plain(text, attributes), rect);
 }
 
-void NSStringDrawAtPoint(cairo_t* cr, std::string_view text, CGPoint point,
+void NSStringDrawAtPoint(CGContextRef cr, std::string_view text, CGPoint point,
                          const NSAttributes& attributes) {
     UITextLayout layout(*plain(text, attributes), {0, 0});
     layout.draw(cr, {point, layout.size()});

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGGeometry.h"
 
 #include <ostream>
 
-struct UIEdgeInsets {
+struct PELMORA_EXPORT UIEdgeInsets {
     CGFloat top = 0, left = 0, bottom = 0, right = 0;
     friend bool operator==(const UIEdgeInsets&, const UIEdgeInsets&) = default;
 };
@@ -25,7 +26,7 @@ inline CGRect UIEdgeInsetsInsetRect(CGRect r, UIEdgeInsets i) {
 }
 
 /// Insets with leading/trailing instead of left/right, resolved by layout direction.
-struct NSDirectionalEdgeInsets {
+struct PELMORA_EXPORT NSDirectionalEdgeInsets {
     CGFloat top = 0, leading = 0, bottom = 0, trailing = 0;
     friend bool operator==(const NSDirectionalEdgeInsets&,
                            const NSDirectionalEdgeInsets&) = default;

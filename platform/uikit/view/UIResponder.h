@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/PelmoraExport.h"
 
 #include <set>
 #include <string_view>
@@ -12,7 +13,7 @@ class UIViewController;
 
 /// An object in the responder chain: views, controllers, windows, the application. Touch and
 /// key handling hang off it.
-class UIResponder : public NSObject {
+class PELMORA_EXPORT UIResponder : public NSObject {
     NS_OBJECT(UIResponder, NSObject)
 public:
     /// The next object of the chain: a view's controller (for a controller's root view) or its
@@ -52,4 +53,5 @@ protected:
 /// Stops the program with the platform's report for an initialiser that a class does not
 /// offer ("Use of unimplemented initializer 'init(nibName:bundle:)' for class 'Module.Class'").
 /// A class overrides the initialiser it does not offer with a call to this.
-[[noreturn]] void unavailableInitializer(std::string_view className, std::string_view initializer);
+[[noreturn]] PELMORA_EXPORT void unavailableInitializer(std::string_view className,
+                                                        std::string_view initializer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSObject.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/view/UIGeometry.h"
 
 #include <cmath>
@@ -9,7 +10,7 @@
 /// notched phone, unless a host (the catalogue, a test) sets other values. Its scale is the one
 /// scale of the process: layout snaps to its pixels, images are picked for it, and renderers
 /// and desktop windows not given a scale of their own draw at it.
-class UIScreen : public NSObject {
+class PELMORA_EXPORT UIScreen : public NSObject {
     NS_OBJECT(UIScreen, NSObject)
 public:
     static std::shared_ptr<UIScreen> mainScreen();
@@ -34,7 +35,7 @@ private:
 
 /// The device and the platform version the app runs on. The version is settable so that code
 /// paths for older and newer platform versions can both be exercised.
-class UIDevice : public NSObject {
+class PELMORA_EXPORT UIDevice : public NSObject {
     NS_OBJECT(UIDevice, NSObject)
 public:
     static std::shared_ptr<UIDevice> currentDevice();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSCoder.h"
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/quartz/CALayer.h"
 #include "platform/uikit/drawing/UIColor.h"
 #include "platform/uikit/layout/NSLayoutConstraint.h"
@@ -61,7 +62,7 @@ inline constexpr CGFloat UIViewNoIntrinsicMetric = -1;
 /// Created in two phases like every object: `UIView::makeWithFrame<T>(frame)` constructs and
 /// runs `initWithFrame`, which subclasses override to build their own subviews. The view's
 /// geometry lives in its layer; the view tree and the layer tree mirror each other.
-class UIView : public UIResponder, protected CALayerDelegate {
+class PELMORA_EXPORT UIView : public UIResponder, protected CALayerDelegate {
     NS_OBJECT(UIView, UIResponder)
 public:
     template <class T = UIView> static std::shared_ptr<T> makeWithFrame(CGRect frame = {}) {
@@ -347,7 +348,7 @@ private:
 
 /// The layout machinery's handle on a view: the engine's pass and a stack view's arrangement
 /// reach these through here, so that they stay out of the view's public surface.
-struct UIViewLayoutAccess {
+struct PELMORA_EXPORT UIViewLayoutAccess {
     /// Runs `layoutSubviews` top-down wherever the subtree asked for layout (a view before its
     /// subviews). True when any view was laid out.
     static bool layoutTree(UIView& view);

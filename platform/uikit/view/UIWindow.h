@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/view/UIView.h"
 
 class UIViewController;
 
 /// The root of a view tree shown on the screen. Its safe-area insets are the screen's.
-class UIWindow : public UIView {
+class PELMORA_EXPORT UIWindow : public UIView {
     NS_OBJECT(UIWindow, UIView)
 public:
     /// A window covering the main screen.

@@ -1,4 +1,4 @@
-#include "platform/render/UIDesktopWindow.h"
+#include "platform/desktop/UIDesktopWindow.h"
 
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/graphics/CGImagePNG.h"

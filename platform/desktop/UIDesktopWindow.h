@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGGeometry.h"
 
 #include <functional>
@@ -14,7 +15,7 @@ class UIWindow;
 ///
 /// Keys the host does not take go to `onKey` first (the catalogue switches pages with them);
 /// text, Backspace, the arrows and Ctrl+V go to the first responder.
-class UIDesktopWindow {
+class PELMORA_EXPORT UIDesktopWindow {
 public:
     struct Options {
         std::string title = "Pelmora";
