@@ -1088,7 +1088,51 @@ struct Solver::Impl {
             installRow(lin, rec.marker);
             return Status::ok;
         }
+        if (Sym earlier = earlierSubject(lin); earlier != kNone) {
+            if (coefficientOf(lin, earlier) > 0) {
+                for (auto& t : lin.terms)
+                    t.second = -t.second;
+            }
+            installRow(lin, earlier);
+            substituteCost(earlier);
+            return Status::ok;
+        }
         return installWithArtificial(rec, lin);
+    }
+
+    static double coefficientOf(const Linear& lin, Sym s) {
+        for (const auto& [t, c] : lin.terms)
+            if (t == s) return c;
+        return 0;
+    }
+
+    // A slack or error of an earlier constraint that can take a restricted row at once (its
+    // constant is non-negative): one that no restricted row names, so that making it basic
+    // moves only definitions, which have no sign to keep. Without it the row goes through the
+    // artificial phase, an optimisation of its own; with it, a size fixed on a view whose size
+    // floor already defines it (w = s, then w == 10) is one row. Sizeable coefficients only,
+    // the largest first (ties to the lower symbol), so the division adds no rounding.
+    Sym earlierSubject(const Linear& lin) const {
+        double largest = 0;
+        for (const auto& [s, c] : lin.terms)
+            largest = std::max(largest, std::fabs(c));
+        const bool either = lin.constant == 0; // then the row may be negated too
+        Sym best = kNone;
+        double bestAbs = 0;
+        for (const auto& [s, c] : lin.terms) {
+            const SymbolInfo& info = syms[s];
+            if (info.kind == Kind::external || info.kind == Kind::dummy) continue;
+            if (!(c < 0 || either)) continue;
+            double magnitude = std::fabs(c);
+            if (magnitude < kPivot || magnitude < 1e-3 * largest || magnitude <= bestAbs) continue;
+            bool definitionsOnly = std::none_of(
+                info.column.begin(), info.column.end(),
+                [&](std::uint32_t r) { return isRestricted(rows[r].basic); });
+            if (!definitionsOnly) continue;
+            best = s;
+            bestAbs = magnitude;
+        }
+        return best;
     }
 
     Status installWithArtificial(Record& rec, const Linear& lin) {
@@ -1310,6 +1354,35 @@ struct Solver::Impl {
         rec.broken = broken;
     }
 
+    // Constraints removed but still in the tableau. A view tree torn down removes thousands
+    // at once, and taking each out re-pivots rows that later removals take out anyway (10 000
+    // views took seconds), so removals wait for the next call that reads or changes the
+    // tableau: then they are taken out one by one, or, when they are at least as many as the
+    // constraints that stay, the tableau is built again from those.
+    std::vector<Record> pending;
+    static constexpr std::size_t kBulkRemoval = 64;
+
+    void defer(Record&& rec) {
+        setBroken(rec, false);
+        pending.push_back(std::move(rec));
+    }
+
+    void flush() {
+        if (pending.empty()) return;
+        if (pending.size() >= kBulkRemoval && pending.size() >= records.size()) {
+            pending.clear();
+            rebuild();
+        } else {
+            // In the order they were removed, as if each had gone at once.
+            for (Record& rec : pending) {
+                if (rec.marker != kNone) uninstall(rec);
+                if (!optimize()) rebuild();
+            }
+            pending.clear();
+        }
+        compactSymbols();
+    }
+
     // Takes the record out of the tableau; the caller erases it.
     void remove(Record& rec) {
         bool wasBroken = rec.broken;
@@ -1482,6 +1555,7 @@ Solver::~Solver() = default;
 
 Status Solver::addConstraint(const Constraint& constraint) {
     if (!constraint) return Status::nullConstraint;
+    impl_->flush();
     if (impl_->records.count(constraint.id())) return Status::duplicateConstraint;
     const detail::ConstraintData& data = dataOf(constraint);
     if (!strength::isValid(data.priority)) return Status::invalidStrength;
@@ -1498,9 +1572,8 @@ Status Solver::removeConstraint(const Constraint& constraint) {
     if (!constraint) return Status::nullConstraint;
     auto it = impl_->records.find(constraint.id());
     if (it == impl_->records.end() || it->second.edit) return Status::unknownConstraint;
-    impl_->remove(it->second);
+    impl_->defer(std::move(it->second));
     impl_->records.erase(it);
-    impl_->compactSymbols();
     return Status::ok;
 }
 
@@ -1514,6 +1587,7 @@ Status Solver::setConstant(const Constraint& constraint, double constant) {
     auto it = impl_->records.find(constraint.id());
     if (it == impl_->records.end() || it->second.edit) return Status::unknownConstraint;
     if (Status status = Impl::check(constant); status != Status::ok) return status;
+    impl_->flush();
     // Moves values through whatever rounding the rows carry; an edit's suggestion is checked
     // only with the pivots or large numbers it brings, as a drag suggests a value every frame.
     impl_->unverified = true;
@@ -1526,6 +1600,7 @@ Status Solver::setPriority(const Constraint& constraint, double priority) {
     auto it = impl_->records.find(constraint.id());
     if (it == impl_->records.end() || it->second.edit) return Status::unknownConstraint;
     if (!strength::isValid(priority)) return Status::invalidStrength;
+    impl_->flush();
     Impl::Record& rec = it->second;
     dataOf(constraint).priority = priority;
     if (rec.priority == priority) return rec.broken ? Status::unsatisfiable : Status::ok;
@@ -1556,6 +1631,7 @@ Status Solver::addEditVariable(const Variable& variable, double priority) {
     if (impl_->edits.count(variable.id())) return Status::duplicateEditVariable;
     if (!strength::isValid(priority) || priority >= strength::required)
         return Status::invalidStrength;
+    impl_->flush();
     double start = variable.value();
     if (auto it = impl_->varIndex.find(variable.id()); it != impl_->varIndex.end()) {
         ++impl_->evalEpoch;
@@ -1576,6 +1652,7 @@ Status Solver::addEditVariable(const Variable& variable, double priority) {
 Status Solver::removeEditVariable(const Variable& variable) {
     auto it = impl_->edits.find(variable.id());
     if (it == impl_->edits.end()) return Status::unknownEditVariable;
+    impl_->flush();
     auto rec = impl_->records.find(it->second.id());
     impl_->remove(rec->second);
     impl_->records.erase(rec);
@@ -1592,12 +1669,14 @@ Status Solver::suggestValue(const Variable& variable, double value) {
     auto it = impl_->edits.find(variable.id());
     if (it == impl_->edits.end()) return Status::unknownEditVariable;
     if (Status status = Impl::check(value); status != Status::ok) return status;
+    impl_->flush();
     impl_->noteValue(value);
     return impl_->changeConstant(impl_->records.find(it->second.id())->second, -value);
 }
 
 void Solver::updateVariables() {
     using Guard = Impl::Guard;
+    impl_->flush();
     bool finite = impl_->writeValues();
     if (finite && ((!impl_->unverified && !impl_->beyondLayout) || impl_->requiredHold())) {
         impl_->unverified = false;
@@ -1634,6 +1713,7 @@ bool Solver::isBroken(const Constraint& constraint) const {
 }
 
 void Solver::reset() {
+    impl_->pending.clear();
     impl_->clearTableau();
     impl_->records.clear();
     impl_->edits.clear();

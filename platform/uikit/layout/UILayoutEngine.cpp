@@ -209,6 +209,10 @@ struct ViewItem final : Item {
     bool intrinsicDirty = true;
     /// The guides the view owns that take part.
     std::vector<GuideItem*> guides;
+    /// The views pinned to their frames in this one, and the view this one is pinned in: so
+    /// that a view going away lets go of its pinned subviews without a walk over every item.
+    std::vector<ViewItem*> pinnedHere;
+    ViewItem* pinnedTo = nullptr;
 };
 
 struct GuideItem final : Item {
@@ -297,12 +301,14 @@ struct LayoutEngine::Impl final : LayoutSystem {
         // Frames are relative to the superview (or owner), so it takes part too.
         if (ViewItem* view = item.asView()) {
             UIView* superview = view->view->superview();
-            const LayoutVars* outer = superview ? &ensure(superview).vars : nullptr;
+            Item* outerItem = superview ? &ensure(superview) : nullptr;
+            const LayoutVars* outer = outerItem ? &outerItem->vars : nullptr;
             // A frame and a size of at least nothing are facts, in place before any constraint
             // that names the view, so that a constraint contradicting them is the one set
             // aside. The intrinsic size waits for the pass: the view may still be in its
             // initialiser.
             view->own.sync(*this, *view->view, view->vars, outer, placementOf(*view->view), false);
+            trackPin(*view, outerItem);
         } else if (GuideItem* guide = item.asGuide()) {
             if (UIView* owner = guide->guide->owningView()) {
                 ViewItem* ownerItem = ensure(owner).asView();
@@ -314,11 +320,26 @@ struct LayoutEngine::Impl final : LayoutSystem {
         return item;
     }
 
+    /// Keeps pinnedHere / pinnedTo in step with the view's frame pin.
+    void trackPin(ViewItem& item, Item* outer) {
+        ViewItem* now = outer ? outer->asView() : nullptr;
+        if (now && !item.own.isPinnedIn(now->vars)) now = nullptr;
+        if (item.pinnedTo == now) return;
+        if (ViewItem* was = item.pinnedTo) {
+            auto& list = was->pinnedHere;
+            list.erase(std::remove(list.begin(), list.end(), &item), list.end());
+        }
+        if (now) now->pinnedHere.push_back(&item);
+        item.pinnedTo = now;
+    }
+
     bool syncView(ViewItem& item) {
         UIView& view = *item.view;
-        const LayoutVars* outer = view.superview() ? &ensure(view.superview()).vars : nullptr;
+        Item* outerItem = view.superview() ? &ensure(view.superview()) : nullptr;
+        const LayoutVars* outer = outerItem ? &outerItem->vars : nullptr;
         ViewConstraints::Placement placement = placementOf(view);
         bool changed = item.own.sync(*this, view, item.vars, outer, placement, item.intrinsicDirty);
+        if (changed || item.pinnedTo) trackPin(item, outerItem);
         // A view placed by frame is asked afresh once it is handed to the engine.
         item.intrinsicDirty = placement == ViewConstraints::Placement::byFrame;
         return changed;
@@ -708,7 +729,10 @@ void LayoutEngine::translatesChanged(UIView& view) {
     // intrinsic size applies.
     ViewItem& item = *impl_->ensure(&view).asView();
     // Let go of the frame at once, so that constraints activated right after this hold.
-    if (!view.translatesAutoresizingMaskIntoConstraints()) item.own.unpin(*impl_);
+    if (!view.translatesAutoresizingMaskIntoConstraints()) {
+        item.own.unpin(*impl_);
+        impl_->trackPin(item, nullptr);
+    }
     item.intrinsicDirty = true;
     impl_->dirty = true;
 }
@@ -776,11 +800,13 @@ void LayoutEngine::itemDestroyed(NSObject* object) {
     }
     d.treesChanged = true;
     // Views pinned in this one and guides inset from it are placed again at the next sync.
-    for (auto it = d.itemOrder.begin(); view && it != d.itemOrder.end(); ++it) {
-        Item* other = it->second;
-        if (ViewItem* pinned = other->asView(); pinned && pinned->own.isPinnedIn(view->vars))
-            pinned->own.unpin(d);
-        if (GuideItem* owned = other->asGuide(); owned && owned->owner == view) {
+    if (view) {
+        if (view->pinnedTo) d.trackPin(*view, nullptr);
+        for (ViewItem* pinned : view->pinnedHere) {
+            if (pinned->own.isPinnedIn(view->vars)) pinned->own.unpin(d);
+            pinned->pinnedTo = nullptr;
+        }
+        for (GuideItem* owned : view->guides) {
             owned->inset.remove(d);
             owned->owner = nullptr;
         }
