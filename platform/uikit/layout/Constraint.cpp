@@ -57,9 +57,9 @@ Expression operator/(Expression a, double divisor) {
     return a *= 1 / divisor;
 }
 
-Constraint::Constraint(const Expression& expression, Relation relation, double priority)
+Constraint::Constraint(Expression expression, Relation relation, double priority)
     : data_(std::make_shared<detail::ConstraintData>()) {
-    data_->expression = expression;
+    data_->expression = std::move(expression);
     data_->relation = relation;
     data_->priority = priority;
 }

@@ -111,8 +111,7 @@ struct ConstraintData {
 class Constraint {
 public:
     Constraint() = default;
-    Constraint(const Expression& expression, Relation relation,
-               double priority = strength::required);
+    Constraint(Expression expression, Relation relation, double priority = strength::required);
 
     explicit operator bool() const { return data_ != nullptr; }
     const Expression& expression() const;

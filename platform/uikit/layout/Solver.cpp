@@ -108,6 +108,70 @@ const char* describe(Status status) {
     return "unknown status";
 }
 
+namespace {
+
+/// The rows that hold a symbol: most symbols sit in three rows or fewer, so those stay inline
+/// and a system of thousands of constraints allocates a column only for the few that spread.
+class SymbolColumn {
+public:
+    SymbolColumn() = default;
+    SymbolColumn(const SymbolColumn&) = delete;
+    SymbolColumn& operator=(const SymbolColumn&) = delete;
+    SymbolColumn(SymbolColumn&& other) noexcept { *this = std::move(other); }
+    SymbolColumn& operator=(SymbolColumn&& other) noexcept {
+        if (this == &other) return *this;
+        size_ = other.size_;
+        heap_ = std::move(other.heap_);
+        std::copy(other.inline_, other.inline_ + kInline, inline_);
+        other.size_ = 0;
+        return *this;
+    }
+
+    std::uint32_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const std::uint32_t* begin() const { return data(); }
+    const std::uint32_t* end() const { return data() + size_; }
+    std::uint32_t back() const { return data()[size_ - 1]; }
+    std::uint32_t& operator[](std::uint32_t i) { return data()[i]; }
+
+    void push_back(std::uint32_t r) {
+        if (size_ < kInline) {
+            inline_[size_++] = r;
+            return;
+        }
+        if (size_ == kInline) heap_.assign(inline_, inline_ + kInline);
+        heap_.push_back(r);
+        ++size_;
+    }
+    void pop_back() {
+        if (--size_ == kInline) {
+            std::copy(heap_.begin(), heap_.begin() + kInline, inline_);
+            heap_.clear();
+        } else if (size_ > kInline) {
+            heap_.pop_back();
+        }
+    }
+    void clear() {
+        size_ = 0;
+        heap_.clear();
+    }
+    void release() {
+        clear();
+        heap_.shrink_to_fit();
+    }
+
+private:
+    static constexpr std::uint32_t kInline = 3;
+    std::uint32_t* data() { return size_ > kInline ? heap_.data() : inline_; }
+    const std::uint32_t* data() const { return size_ > kInline ? heap_.data() : inline_; }
+
+    std::uint32_t size_ = 0;
+    std::uint32_t inline_[kInline] = {};
+    std::vector<std::uint32_t> heap_;
+};
+
+} // namespace
+
 struct Solver::Impl {
     enum class Kind : std::uint8_t { external, slack, error, dummy };
 
@@ -131,9 +195,14 @@ struct Solver::Impl {
         Kind kind = Kind::external;
         bool live = false, inHeap = false, dirty = false, artificial = false;
         double value = 0;
-        std::vector<std::uint32_t> column; // the rows that hold the symbol
-        std::vector<Level> cost;           // objective coefficient per level, highest first
-        std::uint32_t evalVisit = 0, evalDone = 0, expandVisit = 0, accStamp = 0;
+        SymbolColumn column;     // the rows that hold the symbol
+        std::vector<Level> cost; // objective coefficient per level, highest first
+        std::uint32_t evalVisit = 0, evalDone = 0, expandVisit = 0, accStamp = 0, kappaStamp = 0,
+                      searchStamp = 0;
+        // A definition's depth: above every definition its row names when it was made, so
+        // that expansion can take definitions deepest first (see expand).
+        std::uint32_t rank = 0;
+        bool queued = false;
         double acc = 0, kappa = 0, accScale = 0, kappaScale = 0;
     };
     // A row under construction: 0 = constant + Σ a·s.
@@ -200,13 +269,15 @@ struct Solver::Impl {
     // any definition changes shape.
     std::vector<Sym> definitionOrder;
     bool definitionOrderValid = false;
-    std::uint32_t evalEpoch = 0, expandEpoch = 0, accEpoch = 0;
+    std::uint32_t evalEpoch = 0, expandEpoch = 0, accEpoch = 0, kappaEpoch = 0, searchEpoch = 0;
+    std::vector<std::pair<std::uint32_t, Sym>> pendingQueue; // expand's definitions, by rank
+    std::vector<std::pair<Sym, Sym>> dependents;             // acyclicSubject's search
 
     // Scratch buffers, kept to avoid allocating in the hot paths.
     std::vector<Cell> mergedTerms;
     std::vector<Level> mergedLevels, levelCopy;
     std::vector<std::uint32_t> scratchRows;
-    std::vector<Sym> stack, order, touched;
+    std::vector<Sym> stack, touched;
     std::vector<std::uint32_t> dust; // rows holding a leaving marker only by rounding
     std::vector<std::pair<Sym, std::uint32_t>> dfs;
     Linear linear;
@@ -236,8 +307,7 @@ struct Solver::Impl {
             eraseTerm(r, findTerm(r, s));
         }
         info.cost.clear();
-        info.column.clear();
-        info.column.shrink_to_fit();
+        info.column.release();
         info.cost.shrink_to_fit();
         info.live = false;
         ++deadSyms;
@@ -320,13 +390,13 @@ struct Solver::Impl {
     }
 
     std::uint32_t columnInsert(Sym s, std::uint32_t r) {
-        std::vector<std::uint32_t>& column = syms[s].column;
+        SymbolColumn& column = syms[s].column;
         column.push_back(r);
         return std::uint32_t(column.size() - 1);
     }
 
     void columnErase(Sym s, std::uint32_t pos) {
-        std::vector<std::uint32_t>& column = syms[s].column;
+        SymbolColumn& column = syms[s].column;
         std::uint32_t last = std::uint32_t(column.size() - 1);
         if (pos != last) {
             std::uint32_t moved = column[last];
@@ -397,6 +467,42 @@ struct Solver::Impl {
         }
     }
 
+    // Whether s can take a definition naming lin's basic symbols without closing a cycle:
+    // no definition that depends on s is one of them. Looks up from s (the definitions that
+    // name it, then theirs), which for a view stays among the views placed inside it; past
+    // kCycleSearch of them it gives up, and the row is expanded instead. Keeps what it
+    // visited, with where from, for raiseDependents.
+    static constexpr std::size_t kCycleSearch = 512;
+    bool acyclicSubject(const Linear& lin, Sym s) {
+        ++expandEpoch; // marks the row's basic symbols
+        for (const auto& [t, c] : lin.terms)
+            if (isBasic(t)) syms[t].expandVisit = expandEpoch;
+        ++searchEpoch;
+        dependents.clear();
+        dependents.push_back({s, s});
+        for (std::size_t i = 0; i < dependents.size(); ++i) {
+            for (std::uint32_t r : syms[dependents[i].first].column) {
+                Sym d = rows[r].basic;
+                if (isRestricted(d)) continue;
+                if (syms[d].expandVisit == expandEpoch) return false;
+                if (syms[d].searchStamp == searchEpoch) continue;
+                syms[d].searchStamp = searchEpoch;
+                if (dependents.size() >= kCycleSearch) return false;
+                dependents.push_back({d, dependents[i].first});
+            }
+        }
+        return true;
+    }
+
+    // After a definition went in under the dependents acyclicSubject found: each ranks above
+    // what it hangs on.
+    void raiseDependents() {
+        for (std::size_t i = 1; i < dependents.size(); ++i) {
+            auto [d, from] = dependents[i];
+            syms[d].rank = std::max(syms[d].rank, syms[from].rank + 1);
+        }
+    }
+
     std::uint32_t installRow(const Linear& lin, Sym subject) {
         double a = 0;
         for (const auto& [s, c] : lin.terms)
@@ -406,6 +512,7 @@ struct Solver::Impl {
         row.basic = subject;
         row.constant = -lin.constant / a;
         row.terms.clear();
+        row.terms.reserve(lin.terms.size());
         for (const auto& [s, c] : lin.terms) {
             if (s == subject) continue;
             double v = -c / a;
@@ -413,8 +520,18 @@ struct Solver::Impl {
             row.terms.push_back(Cell{s, columnInsert(s, r), v});
         }
         syms[subject].row = r;
-        if (!isRestricted(subject)) definitionOrderValid = false;
+        if (!isRestricted(subject)) {
+            definitionOrderValid = false;
+            rankDefinition(subject);
+        }
         return r;
+    }
+
+    void rankDefinition(Sym s) {
+        std::uint32_t rank = 0;
+        for (const Cell& t : rows[syms[s].row].terms)
+            if (!isRestricted(t.sym) && isBasic(t.sym)) rank = std::max(rank, syms[t.sym].rank + 1);
+        syms[s].rank = rank;
     }
 
     // ---- the objective ----------------------------------------------------------------
@@ -580,6 +697,7 @@ struct Solver::Impl {
         }
         syms[e].row = r;
         syms[b].row = kNone;
+        if (!isRestricted(e)) rankDefinition(e);
         // Definitions may keep naming e; restricted rows must not.
         scratchRows.clear();
         for (std::uint32_t r2 : syms[e].column)
@@ -826,68 +944,58 @@ struct Solver::Impl {
         info.accScale += std::fabs(c);
     }
 
-    // Post-order of the basic symbols reachable from root through definitions.
-    void collect(Sym root) {
-        if (syms[root].expandVisit == expandEpoch) return;
-        syms[root].expandVisit = expandEpoch;
-        dfs.clear();
-        dfs.push_back({root, 0});
-        while (!dfs.empty()) {
-            std::size_t top = dfs.size() - 1;
-            Sym n = dfs[top].first;
-            const Row& row = rows[syms[n].row];
-            bool descended = false;
-            if (!isRestricted(n)) {
-                while (dfs[top].second < row.terms.size()) {
-                    Sym c = row.terms[dfs[top].second++].sym;
-                    if (syms[c].row != kNone && syms[c].expandVisit != expandEpoch) {
-                        syms[c].expandVisit = expandEpoch;
-                        dfs.push_back({c, 0});
-                        descended = true;
-                        break;
-                    }
-                }
-            }
-            if (!descended) {
-                order.push_back(n);
-                dfs.pop_back();
-            }
-        }
-    }
-
-    // Rewrites lin in parametric symbols only.
+    // Rewrites lin in parametric symbols only. Definitions are taken deepest first, each once
+    // every definition that names it has passed its share on, so a share that cancelled (a
+    // view's top reached through two of its subviews) is dropped before its own definition is
+    // read: expanding a row costs what its result holds, not the depth of the chains under it
+    // (rows 480 deep in a stack of stacks). A rank out of date costs a second visit, not a
+    // wrong result: shares are linear.
     void expand(Linear& lin) {
         bool any = false;
         for (const auto& [s, c] : lin.terms)
             any = any || isBasic(s);
         if (!any) return;
-        ++expandEpoch;
         ++accEpoch;
-        order.clear();
+        ++kappaEpoch;
         touched.clear();
-        for (const auto& [s, c] : lin.terms)
-            if (isBasic(s)) collect(s);
-        for (Sym n : order)
-            syms[n].kappa = syms[n].kappaScale = 0;
-        auto kappaAdd = [&](Sym s, double c) {
-            syms[s].kappa += c;
-            syms[s].kappaScale += std::fabs(c);
+        auto share = [&](Sym s, double c) {
+            SymbolInfo& info = syms[s];
+            if (info.kappaStamp != kappaEpoch) {
+                info.kappaStamp = kappaEpoch;
+                info.kappa = info.kappaScale = 0;
+                info.queued = false;
+            }
+            info.kappa += c;
+            info.kappaScale += std::fabs(c);
+            if (!info.queued) {
+                info.queued = true;
+                // Restricted rows name no definition: they go last.
+                pendingQueue.push_back({isRestricted(s) ? 0 : info.rank + 1, s});
+                std::push_heap(pendingQueue.begin(), pendingQueue.end());
+            }
         };
+        pendingQueue.clear();
         for (const auto& [s, c] : lin.terms) {
             if (isBasic(s))
-                kappaAdd(s, c);
+                share(s, c);
             else
                 accAdd(s, c);
         }
-        // Reverse post-order visits a definition before everything it names.
-        for (auto it = order.rbegin(); it != order.rend(); ++it) {
-            double k = syms[*it].kappa;
-            if (k == 0 || std::fabs(k) <= kCancellation * syms[*it].kappaScale) continue;
-            const Row& row = rows[syms[*it].row];
+        while (!pendingQueue.empty()) {
+            std::pop_heap(pendingQueue.begin(), pendingQueue.end());
+            Sym n = pendingQueue.back().second;
+            pendingQueue.pop_back();
+            SymbolInfo& info = syms[n];
+            info.queued = false;
+            const double k = info.kappa;
+            const double scale = info.kappaScale;
+            info.kappa = info.kappaScale = 0;
+            if (k == 0 || std::fabs(k) <= kCancellation * scale) continue;
+            const Row& row = rows[info.row];
             lin.constant += k * row.constant;
             for (const Cell& t : row.terms) {
                 if (isBasic(t.sym))
-                    kappaAdd(t.sym, k * t.coeff);
+                    share(t.sym, k * t.coeff);
                 else
                     accAdd(t.sym, k * t.coeff);
             }
@@ -896,6 +1004,31 @@ struct Solver::Impl {
         for (Sym s : touched)
             if (!cancelled(syms[s].acc, syms[s].accScale)) lin.terms.emplace_back(s, syms[s].acc);
         std::sort(lin.terms.begin(), lin.terms.end());
+    }
+
+    // Replaces each definition lin names by its row, one level deep; false if it named none.
+    bool expandOnce(Linear& lin) {
+        bool any = false;
+        for (const auto& [s, c] : lin.terms)
+            any = any || (!isRestricted(s) && isBasic(s));
+        if (!any) return false;
+        ++accEpoch;
+        touched.clear();
+        for (const auto& [s, c] : lin.terms) {
+            if (isRestricted(s) || !isBasic(s)) {
+                accAdd(s, c);
+                continue;
+            }
+            const Row& row = rows[syms[s].row];
+            lin.constant += c * row.constant;
+            for (const Cell& t : row.terms)
+                accAdd(t.sym, c * t.coeff);
+        }
+        lin.terms.clear();
+        for (Sym s : touched)
+            if (!cancelled(syms[s].acc, syms[s].accScale)) lin.terms.emplace_back(s, syms[s].acc);
+        std::sort(lin.terms.begin(), lin.terms.end());
+        return true;
     }
 
     // Replaces a definition by its expansion in parametric symbols.
@@ -1049,6 +1182,19 @@ struct Solver::Impl {
             installRow(lin, subject);
             return Status::ok;
         }
+        // Or of one that definitions name already, when none of them is what the row names,
+        // looking a level or two into the definitions it names for one: a stack's view
+        // placed after the one before it, once the views inside it hang on its top (expanded
+        // all the way, that row would hold every height above it).
+        for (int level = 0; namesBasic && level < 3; ++level) {
+            Sym subject = externalSubject(lin, false, 1e-6);
+            if (subject != kNone && acyclicSubject(lin, subject)) {
+                installRow(lin, subject);
+                raiseDependents();
+                return Status::ok;
+            }
+            if (!expandOnce(lin)) break;
+        }
         expand(lin);
         // Once expanded, any external left must become the subject, however small its
         // coefficient: a restricted row may hold no external (it would be read as zero there
@@ -1093,7 +1239,14 @@ struct Solver::Impl {
                 for (auto& t : lin.terms)
                     t.second = -t.second;
             }
-            installRow(lin, earlier);
+            std::uint32_t r = installRow(lin, earlier);
+            scratchRows.clear();
+            for (std::uint32_t r2 : syms[earlier].column)
+                if (isRestricted(rows[r2].basic)) scratchRows.push_back(r2);
+            for (std::uint32_t r2 : scratchRows) {
+                substitute(r2, earlier, r);
+                noteRow(r2);
+            }
             substituteCost(earlier);
             return Status::ok;
         }
@@ -1106,12 +1259,13 @@ struct Solver::Impl {
         return 0;
     }
 
-    // A slack or error of an earlier constraint that can take a restricted row at once (its
-    // constant is non-negative): one that no restricted row names, so that making it basic
-    // moves only definitions, which have no sign to keep. Without it the row goes through the
-    // artificial phase, an optimisation of its own; with it, a size fixed on a view whose size
-    // floor already defines it (w = s, then w == 10) is one row. Sizeable coefficients only,
-    // the largest first (ties to the lower symbol), so the division adds no rounding.
+    // A slack or error of an earlier constraint that can take a restricted row at once: its
+    // value there (the row's constant over its coefficient) is not negative, and the
+    // restricted rows that name it stay feasible when it takes that value. Without one the row
+    // goes through the artificial phase, an optimisation of its own; with one, a size fixed on
+    // a view whose floor defines it (w = s, then w == 10), or a view that widens the stack it
+    // is centred in, is a row and a few substitutions. Sizeable coefficients only, the largest
+    // first (ties to the lower symbol), so the division adds no rounding.
     Sym earlierSubject(const Linear& lin) const {
         double largest = 0;
         for (const auto& [s, c] : lin.terms)
@@ -1125,10 +1279,18 @@ struct Solver::Impl {
             if (!(c < 0 || either)) continue;
             double magnitude = std::fabs(c);
             if (magnitude < kPivot || magnitude < 1e-3 * largest || magnitude <= bestAbs) continue;
-            bool definitionsOnly = std::none_of(
-                info.column.begin(), info.column.end(),
-                [&](std::uint32_t r) { return isRestricted(rows[r].basic); });
-            if (!definitionsOnly) continue;
+            const double value = lin.constant / magnitude;
+            bool feasible = true;
+            for (std::uint32_t r : info.column) {
+                const Row& row = rows[r];
+                if (!isRestricted(row.basic)) continue;
+                double moved = coefficient(r, s) * value;
+                if (syms[row.basic].kind == Kind::dummy ? moved != 0 : row.constant + moved < 0) {
+                    feasible = false;
+                    break;
+                }
+            }
+            if (!feasible) continue;
             best = s;
             bestAbs = magnitude;
         }
@@ -1588,9 +1750,8 @@ Status Solver::setConstant(const Constraint& constraint, double constant) {
     if (it == impl_->records.end() || it->second.edit) return Status::unknownConstraint;
     if (Status status = Impl::check(constant); status != Status::ok) return status;
     impl_->flush();
-    // Moves values through whatever rounding the rows carry; an edit's suggestion is checked
-    // only with the pivots or large numbers it brings, as a drag suggests a value every frame.
-    impl_->unverified = true;
+    // Checked, like an edit's suggestion, only with the pivots or large numbers it brings: a
+    // host moves constants every frame of an animation.
     impl_->noteValue(constant);
     return impl_->changeConstant(it->second, constant);
 }

@@ -137,6 +137,11 @@ public:
         }
         return resync(system, view, vars, superview, placement, askIntrinsic);
     }
+    /// Whether sync at this placement, not asked for the intrinsic size, would change nothing.
+    bool isSettled(Placement placement) const {
+        return placement == Placement::byConstraints && placement_ == placement &&
+               floor_.emitted() && !pin_.emitted();
+    }
     /// Lets go of the frame, so that constraints added right after this can hold. True when the
     /// view was pinned.
     bool unpin(LayoutSystem& system);

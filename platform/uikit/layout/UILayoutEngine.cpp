@@ -38,33 +38,46 @@ using layout::Variable;
 
 namespace {
 
-Expression attributeExpression(const LayoutVars& v, NSLayoutAttribute attribute) {
+/// Appends k × the attribute's expression in the item's variables.
+void appendAttribute(std::vector<layout::Term>& terms, const LayoutVars& v,
+                     NSLayoutAttribute attribute, double k) {
     switch (attribute) {
     case NSLayoutAttribute::left:
     case NSLayoutAttribute::leading:
-        return Expression(v.x);
+        terms.push_back({v.x, k});
+        break;
     case NSLayoutAttribute::right:
     case NSLayoutAttribute::trailing:
-        return Expression(v.x) + Expression(v.w);
+        terms.push_back({v.x, k});
+        terms.push_back({v.w, k});
+        break;
     case NSLayoutAttribute::centerX:
-        return Expression(v.x) + Expression(v.w, 0.5);
+        terms.push_back({v.x, k});
+        terms.push_back({v.w, 0.5 * k});
+        break;
     case NSLayoutAttribute::top:
-        return Expression(v.y);
+        terms.push_back({v.y, k});
+        break;
     // Baselines sit at the bottom edge: no component aligns text by baseline.
     case NSLayoutAttribute::bottom:
     case NSLayoutAttribute::lastBaseline:
     case NSLayoutAttribute::firstBaseline:
-        return Expression(v.y) + Expression(v.h);
+        terms.push_back({v.y, k});
+        terms.push_back({v.h, k});
+        break;
     case NSLayoutAttribute::centerY:
-        return Expression(v.y) + Expression(v.h, 0.5);
+        terms.push_back({v.y, k});
+        terms.push_back({v.h, 0.5 * k});
+        break;
     case NSLayoutAttribute::width:
-        return Expression(v.w);
+        terms.push_back({v.w, k});
+        break;
     case NSLayoutAttribute::height:
-        return Expression(v.h);
+        terms.push_back({v.h, k});
+        break;
     case NSLayoutAttribute::notAnAttribute:
         break;
     }
-    return Expression(0.0);
 }
 
 Relation relationOf(NSLayoutRelation relation) {
@@ -135,16 +148,19 @@ bool needsReference(const NSLayoutConstraint& c) {
 /// coordinates of `reference` (none: in the tree root's).
 Constraint buildConstraint(const NSLayoutConstraint& c, const LayoutVars* first,
                            const LayoutVars* second, const LayoutVars* reference) {
-    Expression e = first ? attributeExpression(*first, c.firstAttribute()) : Expression(0.0);
+    // One vector, filled in place: a pass from scratch builds thousands of these.
+    std::vector<layout::Term> terms;
+    terms.reserve(6);
+    if (first) appendAttribute(terms, *first, c.firstAttribute(), 1);
     if (second && hasSecond(c))
-        e -= attributeExpression(*second, c.secondAttribute()) * layoutCoefficient(c.multiplier());
-    e -= Expression(layoutNumber(c.constant()));
+        appendAttribute(terms, *second, c.secondAttribute(), -layoutCoefficient(c.multiplier()));
     if (reference) {
         auto [x, y] = referenceWeights(c);
-        if (x != 0) e -= Expression(reference->x, x);
-        if (y != 0) e -= Expression(reference->y, y);
+        if (x != 0) terms.push_back({reference->x, -x});
+        if (y != 0) terms.push_back({reference->y, -y});
     }
-    return Constraint(e, relationOf(c.relation()), layoutPriority(c.priority()));
+    return Constraint(Expression(std::move(terms), -layoutNumber(c.constant())),
+                      relationOf(c.relation()), layoutPriority(c.priority()));
 }
 
 /// The view in whose bounds the constraint's positions are measured: the nearest common
@@ -178,14 +194,40 @@ bool inSubtreeOf(const NSObject* object, const UIView& root) {
 struct ViewItem;
 struct GuideItem;
 
+/// Constraints by activation order. Activation appends (its order only grows), and an item
+/// names few constraints, so a sorted vector serves better than a tree.
+class ConstraintList {
+public:
+    using Entry = std::pair<std::uint64_t, NSLayoutConstraint*>;
+    void add(std::uint64_t seq, NSLayoutConstraint* c) {
+        if (entries_.empty() || entries_.back().first < seq)
+            entries_.emplace_back(seq, c);
+        else if (auto it = find(seq); it == entries_.end() || it->first != seq)
+            entries_.insert(it, Entry{seq, c});
+    }
+    void erase(std::uint64_t seq) {
+        if (auto it = find(seq); it != entries_.end() && it->first == seq) entries_.erase(it);
+    }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+
+private:
+    std::vector<Entry>::iterator find(std::uint64_t seq) {
+        return std::lower_bound(entries_.begin(), entries_.end(), seq,
+                                [](const Entry& e, std::uint64_t s) { return e.first < s; });
+    }
+    std::vector<Entry> entries_;
+};
+
 /// One participant, with its four variables and the active constraints that name it. A view
 /// or a guide carries what the engine adds on its own behalf in its own record (below); any
 /// other object a constraint names has only this.
 struct Item {
     enum class Role { other, view, guide };
 
-    explicit Item(Role role)
-        : role(role) {}
+    Item(Role role, LayoutVars vars)
+        : role(role)
+        , vars(std::move(vars)) {}
     virtual ~Item() = default;
 
     ViewItem* asView();
@@ -196,12 +238,12 @@ struct Item {
     NSObject* object = nullptr;
     LayoutVars vars;
     /// The active constraints that name this item, by activation order.
-    std::map<std::uint64_t, NSLayoutConstraint*> constraints;
+    ConstraintList constraints;
 };
 
 struct ViewItem final : Item {
-    explicit ViewItem(UIView& view)
-        : Item(Role::view)
+    ViewItem(UIView& view, LayoutVars vars)
+        : Item(Role::view, std::move(vars))
         , view(&view) {}
 
     UIView* view;
@@ -216,8 +258,8 @@ struct ViewItem final : Item {
 };
 
 struct GuideItem final : Item {
-    explicit GuideItem(UILayoutGuide& guide)
-        : Item(Role::guide)
+    GuideItem(UILayoutGuide& guide, LayoutVars vars)
+        : Item(Role::guide, std::move(vars))
         , guide(&guide) {}
 
     UILayoutGuide* guide;
@@ -267,6 +309,11 @@ struct LayoutEngine::Impl final : LayoutSystem {
     bool treesChanged = false;  // a superview changed since references were last checked
     bool factBroken = false;    // a frame pin, size floor or guide inset was set aside
     std::size_t toldBroken = 0; // constraints reported broken and not seen holding since
+    struct FrameStep {
+        UIView* view;
+        CGPoint origin; // the snapped top-left corner of its superview
+    };
+    std::vector<FrameStep> frameWalk; // applyFrames' stack, kept
 
     // Frame pins and guide insets are facts the host set; a conflict must break a constraint,
     // never them.
@@ -283,19 +330,19 @@ struct LayoutEngine::Impl final : LayoutSystem {
 
     Item& ensure(NSObject* object) {
         if (Item* item = find(object)) return *item;
+        const std::string base = object->className();
+        LayoutVars vars{Variable(base + ".x"), Variable(base + ".y"), Variable(base + ".w"),
+                        Variable(base + ".h")};
         std::unique_ptr<Item> owned;
         if (auto view = dynamic_cast<UIView*>(object))
-            owned = std::make_unique<ViewItem>(*view);
+            owned = std::make_unique<ViewItem>(*view, std::move(vars));
         else if (auto guide = dynamic_cast<UILayoutGuide*>(object))
-            owned = std::make_unique<GuideItem>(*guide);
+            owned = std::make_unique<GuideItem>(*guide, std::move(vars));
         else
-            owned = std::make_unique<Item>(Item::Role::other);
+            owned = std::make_unique<Item>(Item::Role::other, std::move(vars));
         Item& item = *owned;
         item.seq = nextItemSeq++;
         item.object = object;
-        std::string base = object->className();
-        item.vars = {Variable(base + ".x"), Variable(base + ".y"), Variable(base + ".w"),
-                     Variable(base + ".h")};
         items.emplace(object, std::move(owned));
         itemOrder.emplace(item.seq, &item);
         // Frames are relative to the superview (or owner), so it takes part too.
@@ -335,6 +382,9 @@ struct LayoutEngine::Impl final : LayoutSystem {
 
     bool syncView(ViewItem& item) {
         UIView& view = *item.view;
+        // Most views have nothing to bring up to date: no look-up of their superview then.
+        if (!item.intrinsicDirty && !item.pinnedTo && item.own.isSettled(placementOf(view)))
+            return false;
         Item* outerItem = view.superview() ? &ensure(view.superview()) : nullptr;
         const LayoutVars* outer = outerItem ? &outerItem->vars : nullptr;
         ViewConstraints::Placement placement = placementOf(view);
@@ -448,39 +498,33 @@ struct LayoutEngine::Impl final : LayoutSystem {
         auto snap = [scale](double v) {
             return std::isfinite(v) ? std::round(v * scale) / scale : 0.0;
         };
-        // One walk up per view gives both its tree and its depth.
-        std::vector<std::pair<int, ViewItem*>> placed;
-        for (auto& [seq, item] : itemOrder) {
-            ViewItem* view = item->asView();
-            if (!view || view->view->translatesAutoresizingMaskIntoConstraints()) continue;
-            int depth = 0;
-            UIView* top = view->view;
-            for (; top->superview(); top = top->superview())
-                ++depth;
-            if (top == root) placed.emplace_back(depth, view);
-        }
-        // Outer views first, so that a view's layoutSubviews sees its final size.
-        std::stable_sort(placed.begin(), placed.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& [depth, item] : placed) {
-            UIView* view = item->view;
+        // Down the tree, so that outer views come first and a view's layoutSubviews sees its
+        // final size; each view's superview item comes along.
+        frameWalk.clear();
+        frameWalk.push_back({root, CGPointZero});
+        while (!frameWalk.empty()) {
+            auto [view, origin] = frameWalk.back();
+            frameWalk.pop_back();
+            Item* found = find(view);
+            // Where this view's subviews are measured from: its own snapped top-left corner.
+            CGPoint inner = found
+                                ? CGPoint{snap(found->vars.x.value()), snap(found->vars.y.value())}
+                                : CGPointZero;
+            for (auto it = view->subviews().rbegin(); it != view->subviews().rend(); ++it)
+                frameWalk.push_back({it->get(), inner});
+            ViewItem* item = found ? found->asView() : nullptr;
+            if (!item || view->translatesAutoresizingMaskIntoConstraints()) continue;
             const LayoutVars& v = item->vars;
-            double left = snap(v.x.value()), right = snap(v.x.value() + v.w.value());
-            double top = snap(v.y.value()), bottom = snap(v.y.value() + v.h.value());
-            double originX = 0, originY = 0;
-            if (UIView* s = view->superview()) {
-                if (Item* si = find(s)) {
-                    originX = snap(si->vars.x.value());
-                    originY = snap(si->vars.y.value());
-                }
-            }
-            CGSize size{std::max(0.0, right - left), std::max(0.0, bottom - top)};
-            CGPoint anchor = view->layer().anchorPoint();
-            CGRect bounds = view->bounds();
+            double right = snap(v.x.value() + v.w.value());
+            double bottom = snap(v.y.value() + v.h.value());
+            CGSize size{std::max(0.0, right - inner.x), std::max(0.0, bottom - inner.y)};
+            const CALayer& layer = view->layer();
+            CGPoint anchor = layer.anchorPoint();
+            CGRect bounds = layer.bounds();
             if (bounds.size != size) view->setBounds({bounds.origin, size});
-            CGPoint center{left - originX + anchor.x * size.width,
-                           top - originY + anchor.y * size.height};
-            if (view->center() != center) view->setCenter(center);
+            CGPoint center{inner.x - origin.x + anchor.x * size.width,
+                           inner.y - origin.y + anchor.y * size.height};
+            if (layer.position() != center) view->setCenter(center);
         }
     }
 
@@ -567,7 +611,8 @@ struct LayoutEngine::Impl final : LayoutSystem {
         solver.removeConstraint(record.solved);
         retryBroken();
         if (record.first) record.first->constraints.erase(record.seq);
-        if (record.second) record.second->constraints.erase(record.seq);
+        if (record.second && record.second != record.first)
+            record.second->constraints.erase(record.seq);
         dirty = true;
     }
 
@@ -687,8 +732,8 @@ void LayoutEngine::activate(NSLayoutConstraint& constraint) {
     }
     record.solved = d.solvedFor(constraint, record);
     d.note(d.solver.addConstraint(record.solved));
-    first.constraints.emplace(record.seq, &constraint);
-    if (second) second->constraints.emplace(record.seq, &constraint);
+    first.constraints.add(record.seq, &constraint);
+    if (second && second != &first) second->constraints.add(record.seq, &constraint);
     d.active.emplace(&constraint, std::move(record));
     d.dirty = true;
 }
@@ -738,6 +783,8 @@ void LayoutEngine::translatesChanged(UIView& view) {
 }
 
 void LayoutEngine::superviewChanged(UIView& view) {
+    // A subtree arriving may bring constraints to update.
+    UIViewLayoutAccess::subtreeNeedsConstraintUpdate(view.superview());
     Item* item = impl_->find(&view);
     impl_->treesChanged = true;
     if (!item) return;

@@ -250,12 +250,6 @@ void UIView::setNeedsLayout() {
     layer().setNeedsLayout();
 }
 
-void UIView::updateConstraintsIfNeeded() {
-    for (auto& subview : std::vector<UIViewRef>(subviews_))
-        subview->updateConstraintsIfNeeded();
-    if (needsUpdateConstraints_) updateConstraints();
-}
-
 void UIView::layoutIfNeeded() {
     UIViewRef keep = selfRef();
     pelmora::detail::LayoutEngine::shared().layoutTree(*this);

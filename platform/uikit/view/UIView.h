@@ -171,7 +171,7 @@ public:
     /// Lays out the view's tree now if anything asked for it.
     virtual void layoutIfNeeded();
     virtual void updateConstraints() { needsUpdateConstraints_ = false; }
-    void setNeedsUpdateConstraints() { needsUpdateConstraints_ = true; }
+    void setNeedsUpdateConstraints();
     bool needsUpdateConstraints() const { return needsUpdateConstraints_; }
     void updateConstraintsIfNeeded();
     virtual CGSize sizeThatFits(CGSize size) const;
@@ -330,6 +330,10 @@ private:
     bool multipleTouchEnabled_ = false;
     bool translatesMask_ = true;
     bool needsUpdateConstraints_ = true;
+    // Whether no view below this one needs its constraints updated, as of the last walk: the
+    // walk of a pass skips such subtrees. Cleared up the chain by setNeedsUpdateConstraints
+    // and when a subview arrives.
+    bool subtreeConstraintsUpdated_ = false;
     unsigned autoresizingMask_ = UIViewAutoresizingNone;
     long tag_ = 0;
     std::string accessibilityIdentifier_;
@@ -353,6 +357,9 @@ struct PELMORA_EXPORT UIViewLayoutAccess {
     /// subviews). True when any view was laid out.
     static bool layoutTree(UIView& view);
     static bool treeNeedsLayout(const UIView& view);
+    /// Something below `view` (or `view` itself) needs its constraints updated: the next walk
+    /// goes down to it.
+    static void subtreeNeedsConstraintUpdate(UIView* view);
     /// A tiny addition to the hugging and compression priorities, so that a stack view can
     /// break ties between equal priorities by position.
     static double intrinsicPriorityBias(const UIView& view) { return view.intrinsicPriorityBias_; }

@@ -14,9 +14,35 @@ bool UIViewLayoutAccess::layoutTree(UIView& view) {
         view.layer().layoutIfNeeded(); // clears the flag and calls back into layoutSubviews
         ran = true;
     }
-    for (auto& subview : std::vector<UIViewRef>(view.subviews()))
+    // By index, each held while it lays out: a layoutSubviews may change the list.
+    for (std::size_t i = 0; i < view.subviews().size(); ++i) {
+        UIViewRef subview = view.subviews()[i];
         ran |= layoutTree(*subview);
+    }
     return ran;
+}
+
+void UIView::setNeedsUpdateConstraints() {
+    needsUpdateConstraints_ = true;
+    UIViewLayoutAccess::subtreeNeedsConstraintUpdate(superview_);
+}
+
+void UIViewLayoutAccess::subtreeNeedsConstraintUpdate(UIView* view) {
+    for (; view && view->subtreeConstraintsUpdated_; view = view->superview_)
+        view->subtreeConstraintsUpdated_ = false;
+}
+
+void UIView::updateConstraintsIfNeeded() {
+    // Bottom-up, as the platform does: subviews first. A subtree found clean last time, with
+    // nothing marked in it since, is not walked again.
+    if (!subtreeConstraintsUpdated_) {
+        subtreeConstraintsUpdated_ = true;
+        for (std::size_t i = 0; i < subviews_.size(); ++i) {
+            UIViewRef subview = subviews_[i];
+            subview->updateConstraintsIfNeeded();
+        }
+    }
+    if (needsUpdateConstraints_) updateConstraints();
 }
 
 bool UIViewLayoutAccess::treeNeedsLayout(const UIView& view) {
