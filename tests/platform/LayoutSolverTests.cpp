@@ -480,6 +480,59 @@ TEST(LayoutSolver, RemovalRestoresAndResetForgets) {
     EXPECT_EQ(x.value(), 30);
 }
 
+TEST(LayoutSolver, RemovingMostConstraintsAtOnceReachesTheFreshOptimum) {
+    // A torn-down view tree removes most of a system in one go. However the removals are
+    // carried out, what stays must solve as a fresh solver solves it, a constraint removed
+    // and added again before any solve is held, and an edit variable keeps its suggestion.
+    std::mt19937 random(77);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    std::vector<Variable> v;
+    for (int i = 0; i < 40; ++i)
+        v.emplace_back("v" + std::to_string(i));
+    Solver live;
+    std::vector<Constraint> all;
+    for (const Variable& x : v)
+        for (Constraint c : {x >= -500, x <= 500}) {
+            ASSERT_EQ(live.addConstraint(c), Status::ok);
+            all.push_back(c);
+        }
+    const double priorities[] = {1000, 750, 500, 250, 1};
+    while (all.size() < 400) {
+        Expression e = double(pick(201) - 100);
+        for (int t = 0, terms = 1 + pick(3); t < terms; ++t)
+            e += double(pick(5) - 2 == 0 ? 1 : pick(5) - 2) * v[std::size_t(pick(40))];
+        Constraint c(e, Relation(pick(3)), priorities[1 + pick(4)]);
+        ASSERT_EQ(live.addConstraint(c), Status::ok);
+        all.push_back(c);
+    }
+    ASSERT_EQ(live.addEditVariable(v[0], strength::strong), Status::ok);
+    ASSERT_EQ(live.suggestValue(v[0], 123), Status::ok);
+    live.updateVariables();
+
+    std::vector<Constraint> kept(all.begin(), all.begin() + 80),
+        removed(all.begin() + 80, all.end());
+    for (const Constraint& c : removed)
+        ASSERT_EQ(live.removeConstraint(c), Status::ok);
+    EXPECT_FALSE(live.hasConstraint(removed.front()));
+    EXPECT_EQ(live.removeConstraint(removed.front()), Status::unknownConstraint);
+    ASSERT_EQ(live.addConstraint(removed.back()), Status::ok);
+    kept.push_back(removed.back());
+    live.updateVariables();
+    EXPECT_NEAR(v[0].value(), 123, 1e-9);
+
+    std::map<double, double> incremental = errorsByPriority(kept);
+    Solver fresh;
+    Variable anchor = v[0];
+    for (const Constraint& c : kept)
+        ASSERT_EQ(fresh.addConstraint(Constraint(c.expression(), c.relation(), c.priority())),
+                  Status::ok);
+    ASSERT_EQ(fresh.addEditVariable(anchor, strength::strong), Status::ok);
+    ASSERT_EQ(fresh.suggestValue(anchor, 123), Status::ok);
+    fresh.updateVariables();
+    for (const auto& [p, error] : errorsByPriority(kept))
+        EXPECT_NEAR(incremental[p], error, 1e-7 * (1 + error)) << "priority " << p;
+}
+
 TEST(LayoutSolver, IncrementalChangesReachTheFreshOptimum) {
     // Random edits of a small layout; after each, the errors per priority must be those of
     // a solver that sees only the final constraints.
