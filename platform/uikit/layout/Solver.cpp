@@ -366,6 +366,7 @@ struct Solver::Impl {
     }
 
     void dropRow(std::uint32_t r) {
+        planValid = false;
         Row& row = rows[r];
         if (!isRestricted(row.basic)) definitionOrderValid = false;
         for (const Cell& t : row.terms)
@@ -407,12 +408,14 @@ struct Solver::Impl {
     }
 
     void eraseTerm(std::uint32_t r, std::size_t i) {
+        planValid = false;
         Row& row = rows[r];
         columnErase(row.terms[i].sym, row.terms[i].colPos);
         row.terms.erase(row.terms.begin() + std::ptrdiff_t(i));
     }
 
     void insertTerm(std::uint32_t r, Sym s, double coeff) {
+        planValid = false;
         std::uint32_t pos = columnInsert(s, r);
         std::vector<Cell>& t = rows[r].terms;
         auto it = std::lower_bound(t.begin(), t.end(), s,
@@ -507,6 +510,7 @@ struct Solver::Impl {
         double a = 0;
         for (const auto& [s, c] : lin.terms)
             if (s == subject) a = c;
+        planValid = false;
         std::uint32_t r = allocRow();
         Row& row = rows[r];
         row.basic = subject;
@@ -680,6 +684,7 @@ struct Solver::Impl {
     // e enters, the basic symbol of row r leaves.
     void pivot(Sym e, std::uint32_t r) {
         unverified = true;
+        planValid = false;
         Sym b = rows[r].basic;
         if (!isRestricted(b) || !isRestricted(e)) definitionOrderValid = false;
         {
@@ -917,18 +922,61 @@ struct Solver::Impl {
         definitionOrderValid = true;
     }
 
-    // Every definition's value, dependencies first.
-    void evaluateDefinitions() {
+    // The definitions in dependency order, each with the coefficients of the basic symbols
+    // its row names and where their values are: another definition's slot, or the constant of
+    // a restricted row. Constants are read where they live, so the plan holds while only
+    // constants move (a drag without pivots, a constant edit), and reading every value is a
+    // pass over two flat arrays instead of a walk through the symbols.
+    struct PlanTerm {
+        double coeff;
+        std::uint32_t source; // a slot, or with fromRow a row
+        bool fromRow;
+    };
+    struct PlanStep {
+        Sym sym;
+        std::uint32_t row, begin, end; // end: one past its last term
+    };
+    std::vector<PlanStep> planSteps;
+    std::vector<PlanTerm> planTerms;
+    std::vector<double> slotValues;
+    std::vector<std::uint32_t> slotOf; // per symbol: its step in the plan, or kNone
+    bool planValid = false;
+
+    void buildPlan() {
         if (!definitionOrderValid) buildDefinitionOrder();
+        planSteps.clear();
+        planTerms.clear();
+        slotOf.assign(syms.size(), kNone);
         for (Sym s : definitionOrder) {
-            const Row& row = rows[syms[s].row];
-            double v = row.constant;
-            for (const Cell& t : row.terms) {
+            std::uint32_t r = syms[s].row;
+            auto begin = std::uint32_t(planTerms.size());
+            for (const Cell& t : rows[r].terms) {
                 const SymbolInfo& ti = syms[t.sym];
                 if (ti.row == kNone) continue;
-                v += t.coeff * (ti.kind == Kind::external ? ti.value : rows[ti.row].constant);
+                if (ti.kind == Kind::external)
+                    planTerms.push_back({t.coeff, slotOf[t.sym], false});
+                else
+                    planTerms.push_back({t.coeff, ti.row, true});
             }
-            syms[s].value = v;
+            slotOf[s] = std::uint32_t(planSteps.size());
+            planSteps.push_back({s, r, begin, std::uint32_t(planTerms.size())});
+        }
+        slotValues.resize(planSteps.size());
+        planValid = true;
+    }
+
+    // Every definition's value, dependencies first.
+    void evaluateDefinitions() {
+        if (!planValid || !definitionOrderValid) buildPlan();
+        const PlanTerm* terms = planTerms.data();
+        for (std::size_t i = 0; i < planSteps.size(); ++i) {
+            const PlanStep& step = planSteps[i];
+            double v = rows[step.row].constant;
+            for (std::uint32_t k = step.begin; k < step.end; ++k) {
+                const PlanTerm& t = terms[k];
+                v += t.coeff * (t.fromRow ? rows[t.source].constant : slotValues[t.source]);
+            }
+            slotValues[i] = v;
         }
     }
 
@@ -1298,6 +1346,7 @@ struct Solver::Impl {
     }
 
     Status installWithArtificial(Record& rec, const Linear& lin) {
+        planValid = false;
         Sym a = newSymbol(Kind::slack);
         std::uint32_t r = allocRow();
         {
@@ -1625,10 +1674,10 @@ struct Solver::Impl {
 
     bool valuesFinite() {
         evaluateDefinitions();
+        for (double v : slotValues)
+            if (!std::isfinite(v)) return false;
         for (const Row& row : rows)
-            if (row.basic != kNone &&
-                !std::isfinite(syms[row.basic].kind == Kind::external ? syms[row.basic].value
-                                                                      : row.constant))
+            if (row.basic != kNone && isRestricted(row.basic) && !std::isfinite(row.constant))
                 return false;
         return true;
     }
@@ -1638,9 +1687,9 @@ struct Solver::Impl {
         evaluateDefinitions();
         bool finite = true;
         for (VarEntry& entry : vars) {
-            const SymbolInfo& info = syms[entry.sym];
-            double value = info.row == kNone ? 0.0 : info.value + 0.0; // no −0
-            finite = finite && std::isfinite(value);
+            std::uint32_t slot = slotOf[entry.sym];
+            double value = slot == kNone ? 0.0 : slotValues[slot] + 0.0; // no −0
+            finite &= std::isfinite(value);
             Solver::dataOf(entry.variable).value = value;
         }
         return finite;
