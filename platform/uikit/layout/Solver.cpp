@@ -231,6 +231,13 @@ struct Solver::Impl {
     // rule, ties by symbol) depend only on its own history, not on what came and went before.
     // Dead numbers are squeezed out, keeping the order, once they outnumber the live ones.
     std::vector<SymbolInfo> syms;
+    // Each symbol's row again, packed: the value plan reads it for every restricted symbol a
+    // definition names, and restricted pivots change it without touching definitions.
+    std::vector<std::uint32_t> symRow;
+    void setRow(Sym s, std::uint32_t r) {
+        syms[s].row = r;
+        symRow[s] = r;
+    }
     std::size_t deadSyms = 0;
     std::vector<Row> rows;
     std::vector<std::uint32_t> freeRows;
@@ -290,6 +297,7 @@ struct Solver::Impl {
     Sym newSymbol(Kind kind) {
         Sym s = Sym(syms.size());
         syms.emplace_back();
+        symRow.push_back(kNone);
         SymbolInfo& info = syms[s];
         info.kind = kind;
         info.live = true;
@@ -325,6 +333,9 @@ struct Solver::Impl {
             ++next;
         }
         syms.resize(next);
+        symRow.resize(next);
+        for (Sym t = 0; t < next; ++t)
+            symRow[t] = syms[t].row;
         deadSyms = 0;
         auto remap = [&](Sym& s) {
             if (s != kNone) s = renumber[s];
@@ -366,13 +377,13 @@ struct Solver::Impl {
     }
 
     void dropRow(std::uint32_t r) {
-        planValid = false;
         Row& row = rows[r];
+        if (!isRestricted(row.basic)) planValid = false;
         if (!isRestricted(row.basic)) definitionOrderValid = false;
         for (const Cell& t : row.terms)
             columnErase(t.sym, t.colPos);
         row.terms.clear();
-        syms[row.basic].row = kNone;
+        setRow(row.basic, kNone);
         row.basic = kNone;
         row.constant = 0;
         freeRows.push_back(r);
@@ -408,14 +419,14 @@ struct Solver::Impl {
     }
 
     void eraseTerm(std::uint32_t r, std::size_t i) {
-        planValid = false;
+        if (!isRestricted(rows[r].basic)) planValid = false;
         Row& row = rows[r];
         columnErase(row.terms[i].sym, row.terms[i].colPos);
         row.terms.erase(row.terms.begin() + std::ptrdiff_t(i));
     }
 
     void insertTerm(std::uint32_t r, Sym s, double coeff) {
-        planValid = false;
+        if (!isRestricted(rows[r].basic)) planValid = false;
         std::uint32_t pos = columnInsert(s, r);
         std::vector<Cell>& t = rows[r].terms;
         auto it = std::lower_bound(t.begin(), t.end(), s,
@@ -510,7 +521,7 @@ struct Solver::Impl {
         double a = 0;
         for (const auto& [s, c] : lin.terms)
             if (s == subject) a = c;
-        planValid = false;
+        if (!isRestricted(subject)) planValid = false;
         std::uint32_t r = allocRow();
         Row& row = rows[r];
         row.basic = subject;
@@ -523,7 +534,7 @@ struct Solver::Impl {
             if (negligible(v)) continue;
             row.terms.push_back(Cell{s, columnInsert(s, r), v});
         }
-        syms[subject].row = r;
+        setRow(subject, r);
         if (!isRestricted(subject)) {
             definitionOrderValid = false;
             rankDefinition(subject);
@@ -684,9 +695,8 @@ struct Solver::Impl {
     // e enters, the basic symbol of row r leaves.
     void pivot(Sym e, std::uint32_t r) {
         unverified = true;
-        planValid = false;
         Sym b = rows[r].basic;
-        if (!isRestricted(b) || !isRestricted(e)) definitionOrderValid = false;
+        if (!isRestricted(b) || !isRestricted(e)) definitionOrderValid = planValid = false;
         {
             std::size_t i = findTerm(r, e);
             Row& row = rows[r];
@@ -700,8 +710,8 @@ struct Solver::Impl {
             insertTerm(r, b, 1.0 / a);
             rows[r].basic = e;
         }
-        syms[e].row = r;
-        syms[b].row = kNone;
+        setRow(e, r);
+        setRow(b, kNone);
         if (!isRestricted(e)) rankDefinition(e);
         // Definitions may keep naming e; restricted rows must not.
         scratchRows.clear();
@@ -922,15 +932,16 @@ struct Solver::Impl {
         definitionOrderValid = true;
     }
 
-    // The definitions in dependency order, each with the coefficients of the basic symbols
-    // its row names and where their values are: another definition's slot, or the constant of
-    // a restricted row. Constants are read where they live, so the plan holds while only
-    // constants move (a drag without pivots, a constant edit), and reading every value is a
-    // pass over two flat arrays instead of a walk through the symbols.
+    // The definitions in dependency order, each with the coefficients of the symbols its row
+    // names and where their values are: another definition's slot, or the constant of the row
+    // a restricted symbol is basic in, if any. Constants and restricted rows are read where
+    // they live, so the plan holds while definitions keep their shape (a drag, a constant edit
+    // and the dual pivots it brings), and reading every value is a pass over flat arrays
+    // instead of a walk through the symbols.
     struct PlanTerm {
         double coeff;
-        std::uint32_t source; // a slot, or with fromRow a row
-        bool fromRow;
+        std::uint32_t source; // a definition's slot, or with fromSymbol a restricted symbol
+        bool fromSymbol;      // read through the symbol's row (none: zero)
     };
     struct PlanStep {
         Sym sym;
@@ -952,11 +963,10 @@ struct Solver::Impl {
             auto begin = std::uint32_t(planTerms.size());
             for (const Cell& t : rows[r].terms) {
                 const SymbolInfo& ti = syms[t.sym];
-                if (ti.row == kNone) continue;
-                if (ti.kind == Kind::external)
+                if (ti.kind != Kind::external)
+                    planTerms.push_back({t.coeff, t.sym, true});
+                else if (ti.row != kNone)
                     planTerms.push_back({t.coeff, slotOf[t.sym], false});
-                else
-                    planTerms.push_back({t.coeff, ti.row, true});
             }
             slotOf[s] = std::uint32_t(planSteps.size());
             planSteps.push_back({s, r, begin, std::uint32_t(planTerms.size())});
@@ -974,7 +984,11 @@ struct Solver::Impl {
             double v = rows[step.row].constant;
             for (std::uint32_t k = step.begin; k < step.end; ++k) {
                 const PlanTerm& t = terms[k];
-                v += t.coeff * (t.fromRow ? rows[t.source].constant : slotValues[t.source]);
+                if (!t.fromSymbol) {
+                    v += t.coeff * slotValues[t.source];
+                } else if (std::uint32_t r = symRow[t.source]; r != kNone) {
+                    v += t.coeff * rows[r].constant;
+                }
             }
             slotValues[i] = v;
         }
@@ -1346,7 +1360,6 @@ struct Solver::Impl {
     }
 
     Status installWithArtificial(Record& rec, const Linear& lin) {
-        planValid = false;
         Sym a = newSymbol(Kind::slack);
         std::uint32_t r = allocRow();
         {
@@ -1358,7 +1371,7 @@ struct Solver::Impl {
                 row.terms.push_back(Cell{s, columnInsert(s, r), c});
             }
         }
-        syms[a].row = r;
+        setRow(a, r);
         artificialPhase = true;
         for (const Cell& t : rows[r].terms)
             addCostLevel(t.sym, kArtificialLevel, t.coeff);
@@ -1607,6 +1620,7 @@ struct Solver::Impl {
         unverified = true;
         beyondLayout = false;
         syms.clear();
+        symRow.clear();
         deadSyms = 0;
         rows.clear();
         freeRows.clear();
@@ -1687,7 +1701,8 @@ struct Solver::Impl {
         evaluateDefinitions();
         bool finite = true;
         for (VarEntry& entry : vars) {
-            std::uint32_t slot = slotOf[entry.sym];
+            // A variable made after the plan is in no definition (one would have voided it).
+            std::uint32_t slot = entry.sym < slotOf.size() ? slotOf[entry.sym] : kNone;
             double value = slot == kNone ? 0.0 : slotValues[slot] + 0.0; // no −0
             finite &= std::isfinite(value);
             Solver::dataOf(entry.variable).value = value;
