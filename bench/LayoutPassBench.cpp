@@ -96,6 +96,17 @@ void BM_LayoutFromScratch(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutFromScratch)->Arg(48)->Arg(480)->Unit(benchmark::kMillisecond);
 
+// Closing the screen: every view and constraint of the window goes.
+void BM_LayoutTeardown(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto screen = std::make_unique<Screen>(int(state.range(0)));
+        state.ResumeTiming();
+        screen.reset();
+    }
+}
+BENCHMARK(BM_LayoutTeardown)->Arg(48)->Arg(480)->Unit(benchmark::kMillisecond);
+
 void BM_LayoutAfterOneConstantChanged(benchmark::State& state) {
     Screen screen(48);
     int k = 0;
