@@ -146,6 +146,7 @@ public:
     /// view was pinned.
     bool unpin(LayoutSystem& system);
     bool isPinnedIn(const LayoutVars& superview) const { return pin_.isIn(superview); }
+    bool pinned() const { return pin_.emitted(); }
     /// A wrapping view placed by constraints: its height asked again at the width just solved.
     /// True when that moved the system.
     bool syncHeightForWidth(LayoutSystem& system, const UIView& view, const LayoutVars& vars) {

@@ -328,8 +328,18 @@ struct LayoutEngine::Impl final : LayoutSystem {
         return it == items.end() ? nullptr : it->second.get();
     }
 
-    Item& ensure(NSObject* object) {
-        if (Item* item = find(object)) return *item;
+    /// The item of `object`, made if need be. `named`: a constraint is about to name it, so a
+    /// view placed by frame is pinned to it first; a superview taken in only because a
+    /// subview arrived waits for the pass (a stack's views are arranged, and let go of their
+    /// frames, right after they are added).
+    Item& ensure(NSObject* object, bool named = true) {
+        if (Item* item = find(object)) {
+            if (ViewItem* view = item->asView();
+                named && view && !view->own.pinned() &&
+                placementOf(*view->view) == ViewConstraints::Placement::byFrame)
+                syncView(*view);
+            return *item;
+        }
         const std::string base = object->className();
         LayoutVars vars{Variable(base + ".x"), Variable(base + ".y"), Variable(base + ".w"),
                         Variable(base + ".h")};
@@ -348,13 +358,15 @@ struct LayoutEngine::Impl final : LayoutSystem {
         // Frames are relative to the superview (or owner), so it takes part too.
         if (ViewItem* view = item.asView()) {
             UIView* superview = view->view->superview();
-            Item* outerItem = superview ? &ensure(superview) : nullptr;
+            Item* outerItem = superview ? &ensure(superview, false) : nullptr;
             const LayoutVars* outer = outerItem ? &outerItem->vars : nullptr;
             // A frame and a size of at least nothing are facts, in place before any constraint
             // that names the view, so that a constraint contradicting them is the one set
             // aside. The intrinsic size waits for the pass: the view may still be in its
             // initialiser.
-            view->own.sync(*this, *view->view, view->vars, outer, placementOf(*view->view), false);
+            auto placement =
+                named ? placementOf(*view->view) : ViewConstraints::Placement::byConstraints;
+            view->own.sync(*this, *view->view, view->vars, outer, placement, false);
             trackPin(*view, outerItem);
         } else if (GuideItem* guide = item.asGuide()) {
             if (UIView* owner = guide->guide->owningView()) {
@@ -385,7 +397,7 @@ struct LayoutEngine::Impl final : LayoutSystem {
         // Most views have nothing to bring up to date: no look-up of their superview then.
         if (!item.intrinsicDirty && !item.pinnedTo && item.own.isSettled(placementOf(view)))
             return false;
-        Item* outerItem = view.superview() ? &ensure(view.superview()) : nullptr;
+        Item* outerItem = view.superview() ? &ensure(view.superview(), false) : nullptr;
         const LayoutVars* outer = outerItem ? &outerItem->vars : nullptr;
         ViewConstraints::Placement placement = placementOf(view);
         bool changed = item.own.sync(*this, view, item.vars, outer, placement, item.intrinsicDirty);
@@ -788,7 +800,7 @@ void LayoutEngine::superviewChanged(UIView& view) {
     Item* item = impl_->find(&view);
     impl_->treesChanged = true;
     if (!item) return;
-    if (view.superview()) impl_->ensure(view.superview());
+    if (view.superview()) impl_->ensure(view.superview(), false);
     impl_->dirty = true;
 }
 
