@@ -3,7 +3,6 @@
 // The solver's Chain(1000) build runs in the same program, so that a pass can be read as a
 // multiple of it in one run (timings on a shared machine drift between runs).
 #include "SolverWorkloads.h"
-
 #include "platform/uikit/layout/UIStackView.h"
 #include "platform/uikit/text/UILabel.h"
 #include "platform/uikit/view/UIWindow.h"
