@@ -13,6 +13,13 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// The longest an idle turn sleeps, so that a host's per-turn work still runs now and then.
+constexpr int kIdleWaitMilliseconds = 100;
+// Animations are drawn at about sixty frames a second.
+constexpr Uint32 kFrameMilliseconds = 16;
+} // namespace
+
 struct UIDesktopWindow::State {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -24,6 +31,10 @@ struct UIDesktopWindow::State {
     Options options;
     bool mouseDown = false;
     bool ownsSDL = false;
+    // The whole frame must be shown again: the first one, another UIWindow, or the desktop
+    // window was exposed or resized.
+    bool exposed = true;
+    Uint32 lastFrameTicks = 0;
 };
 
 UIDesktopWindow::UIDesktopWindow()
@@ -79,6 +90,11 @@ void UIDesktopWindow::setWindow(const std::shared_ptr<UIWindow>& window) {
     UIApplication::sharedApplication()->cancelAllTouches();
     window_ = window;
     window_->makeKeyAndVisible();
+    state_->exposed = true;
+}
+
+const CGImage& UIDesktopWindow::lastFrame() const {
+    return state_->frame;
 }
 
 void UIDesktopWindow::pushClick(CGPoint point) {
@@ -110,99 +126,169 @@ void UIDesktopWindow::pushKey(const std::string& name) {
     SDL_PushEvent(&event);
 }
 
+void UIDesktopWindow::handle(const void* raw) {
+    const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
+    auto app = UIApplication::sharedApplication();
+    CGFloat s = state_->scale;
+    switch (event.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            state_->exposed = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+            state_->mouseDown = true;
+            app->handleTouch(*window_, UITouchPhase::began,
+                             {event.button.x / s, event.button.y / s});
+            ++touches_;
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (state_->mouseDown)
+            app->handleTouch(*window_, UITouchPhase::moved,
+                             {event.motion.x / s, event.motion.y / s});
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && state_->mouseDown) {
+            state_->mouseDown = false;
+            app->handleTouch(*window_, UITouchPhase::ended,
+                             {event.button.x / s, event.button.y / s});
+        }
+        break;
+    case SDL_TEXTINPUT:
+        app->handleTextInput(event.text.text);
+        ++keys_;
+        break;
+    case SDL_KEYDOWN: {
+        SDL_Keycode key = event.key.keysym.sym;
+        bool command = (event.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+        bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+        ++keys_;
+        if (command && key == SDLK_v) {
+            if (char* text = SDL_GetClipboardText()) {
+                app->handlePaste(text);
+                SDL_free(text);
+            }
+        } else if (key == SDLK_BACKSPACE) {
+            app->handleDeleteBackward();
+        } else if (key == SDLK_LEFT &&
+                   app->handleMoveInsertionPoint(UITextLayoutDirection::left, shift)) {
+        } else if (key == SDLK_RIGHT &&
+                   app->handleMoveInsertionPoint(UITextLayoutDirection::right, shift)) {
+        } else if (onKey && onKey(SDL_GetKeyName(key))) {
+        } else if (key == SDLK_ESCAPE) {
+            quit_ = true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int UIDesktopWindow::waitMilliseconds() const {
+    const CALayer& top = window_->layer();
+    if (state_->exposed || top.hasDamage() || UIViewLayoutAccess::treeNeedsLayout(*window_))
+        return 0;
+    if (top.hasAnimationsInTree()) {
+        Uint32 since = SDL_GetTicks() - state_->lastFrameTicks;
+        return since >= kFrameMilliseconds ? 0 : static_cast<int>(kFrameMilliseconds - since);
+    }
+    // Idle: until the run loop has something to do (a timer, a delayed block), or a while.
+    auto loop = NSRunLoop::mainRunLoop();
+    if (auto next = loop->nextFireDate()) {
+        double ms = std::ceil((*next - NSRunLoopCurrentTime()) * 1000);
+        if (!(ms < kIdleWaitMilliseconds)) return kIdleWaitMilliseconds;
+        return ms > 0 ? static_cast<int>(ms) : 0;
+    }
+    return kIdleWaitMilliseconds;
+}
+
+bool UIDesktopWindow::drawIfChanged() {
+    NSRunLoop::mainRunLoop()->runDueWork();
+    window_->layoutIfNeeded();
+    const CALayer& top = window_->layer();
+    const bool exposed = state_->exposed;
+    if (!exposed && !top.hasDamage() && !top.hasAnimationsInTree()) return false;
+    CADamageRenderResult result = state_->painter->renderDamage(*window_, state_->frame);
+    if (!result) {
+        quit_ = true; // nothing can be shown
+        return false;
+    }
+    if (result.drawnRects.empty() && !exposed) return false; // animations that changed nothing
+    CGImage& f = state_->frame;
+    bool whole = result.full;
+    if (!state_->texture || state_->textureWidth != f.width || state_->textureHeight != f.height) {
+        if (state_->texture) SDL_DestroyTexture(state_->texture);
+        // Cairo's ARGB32 is ARGB in native byte order, which SDL calls ARGB8888.
+        state_->texture = SDL_CreateTexture(state_->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+        state_->textureWidth = f.width;
+        state_->textureHeight = f.height;
+        SDL_SetWindowSize(state_->window, f.width, f.height);
+        whole = true;
+    }
+    if (state_->texture) {
+        if (whole) {
+            SDL_UpdateTexture(state_->texture, nullptr, f.pixels.data(), f.stride);
+        } else {
+            // Only the pixels redrawn go up.
+            for (const CGRect& r : result.drawnRects) {
+                SDL_Rect part{static_cast<int>(r.origin.x), static_cast<int>(r.origin.y),
+                              static_cast<int>(r.size.width), static_cast<int>(r.size.height)};
+                const std::uint8_t* from = f.pixels.data() +
+                                           static_cast<std::size_t>(part.y) * f.stride +
+                                           static_cast<std::size_t>(part.x) * 4;
+                SDL_UpdateTexture(state_->texture, &part, from, f.stride);
+            }
+        }
+        SDL_RenderClear(state_->renderer);
+        SDL_RenderCopy(state_->renderer, state_->texture, nullptr, nullptr);
+        SDL_RenderPresent(state_->renderer);
+    }
+    state_->exposed = false;
+    state_->lastFrameTicks = SDL_GetTicks();
+    ++frames_;
+    return true;
+}
+
+bool UIDesktopWindow::runOnce() {
+    if (!state_->window || !window_) return false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        handle(&event);
+    return drawIfChanged();
+}
+
 int UIDesktopWindow::run() {
     if (!state_->window || !window_) return 0;
-    auto app = UIApplication::sharedApplication();
-    auto runLoop = NSRunLoop::mainRunLoop();
-    int frames = 0;
+    const int before = frames_;
     quit_ = false;
-    while (!quit_) {
-        if (onFrame) onFrame(frames);
+    for (int turn = 0; !quit_; ++turn) {
+        if (onFrame) onFrame(turn);
         SDL_Event event;
-        // Wait a little for input so an idle window does not spin; animations still get about
-        // sixty frames a second.
-        bool got = SDL_WaitEventTimeout(&event, 16) != 0;
+        // Sleeps while nothing is due: no frame is drawn for an unchanged window.
+        int wait = waitMilliseconds();
+        bool got = wait > 0 ? SDL_WaitEventTimeout(&event, wait) != 0 : SDL_PollEvent(&event) != 0;
         while (got) {
-            CGFloat s = state_->scale;
-            switch (event.type) {
-            case SDL_QUIT:
-                quit_ = true;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button == SDL_BUTTON_LEFT) {
-                    state_->mouseDown = true;
-                    app->handleTouch(*window_, UITouchPhase::began,
-                                     {event.button.x / s, event.button.y / s});
-                    ++touches_;
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (state_->mouseDown)
-                    app->handleTouch(*window_, UITouchPhase::moved,
-                                     {event.motion.x / s, event.motion.y / s});
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT && state_->mouseDown) {
-                    state_->mouseDown = false;
-                    app->handleTouch(*window_, UITouchPhase::ended,
-                                     {event.button.x / s, event.button.y / s});
-                }
-                break;
-            case SDL_TEXTINPUT:
-                app->handleTextInput(event.text.text);
-                ++keys_;
-                break;
-            case SDL_KEYDOWN: {
-                SDL_Keycode key = event.key.keysym.sym;
-                bool command = (event.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
-                bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
-                ++keys_;
-                if (command && key == SDLK_v) {
-                    if (char* text = SDL_GetClipboardText()) {
-                        app->handlePaste(text);
-                        SDL_free(text);
-                    }
-                } else if (key == SDLK_BACKSPACE) {
-                    app->handleDeleteBackward();
-                } else if (key == SDLK_LEFT &&
-                           app->handleMoveInsertionPoint(UITextLayoutDirection::left, shift)) {
-                } else if (key == SDLK_RIGHT &&
-                           app->handleMoveInsertionPoint(UITextLayoutDirection::right, shift)) {
-                } else if (onKey && onKey(SDL_GetKeyName(key))) {
-                } else if (key == SDLK_ESCAPE) {
-                    quit_ = true;
-                }
-                break;
-            }
-            default:
-                break;
-            }
+            handle(&event);
             got = SDL_PollEvent(&event) != 0;
         }
-        runLoop->runDueWork();
-        window_->layoutIfNeeded();
-        if (!state_->painter->render(*window_, state_->frame)) break;
-        CGImage& f = state_->frame;
-        if (!state_->texture || state_->textureWidth != f.width ||
-            state_->textureHeight != f.height) {
-            if (state_->texture) SDL_DestroyTexture(state_->texture);
-            // Cairo's ARGB32 is ARGB in native byte order, which SDL calls ARGB8888.
-            state_->texture = SDL_CreateTexture(state_->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
-            state_->textureWidth = f.width;
-            state_->textureHeight = f.height;
-            SDL_SetWindowSize(state_->window, f.width, f.height);
-        }
-        if (state_->texture) {
-            SDL_UpdateTexture(state_->texture, nullptr, f.pixels.data(), f.stride);
-            SDL_RenderClear(state_->renderer);
-            SDL_RenderCopy(state_->renderer, state_->texture, nullptr, nullptr);
-            SDL_RenderPresent(state_->renderer);
-        }
-        ++frames;
-        if (state_->options.maxFrames > 0 && frames >= state_->options.maxFrames) quit_ = true;
+        drawIfChanged();
+        if (state_->options.maxFrames > 0 && turn + 1 >= state_->options.maxFrames) quit_ = true;
     }
     if (!state_->options.screenshotPath.empty() && !state_->frame.pixels.empty())
         CGImageWritePNG(state_->frame, state_->options.screenshotPath);
-    return frames;
+    return frames_ - before;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PelmoraExport.h"
 #include "platform/graphics/CGGeometry.h"
+#include "platform/graphics/CGImage.h"
 
 #include <functional>
 #include <memory>
@@ -11,7 +12,12 @@ class UIWindow;
 
 /// Shows a UIWindow in a desktop window (SDL2): the window's point size times a scale (the
 /// main screen's unless the options give one), the mouse as one finger, the keyboard as text
-/// input for the first responder, animations in real time, redrawn when something changed.
+/// input for the first responder, animations in real time.
+///
+/// A frame is drawn only when something changed: the tree has damage, an animation runs, or
+/// the desktop window was exposed. Only the damaged pixels are drawn again (and uploaded);
+/// while nothing changes the loop draws nothing and sleeps until an event, the run loop's next
+/// timer or a tenth of a second, whichever comes first.
 ///
 /// Keys the host does not take go to `onKey` first (the catalogue switches pages with them);
 /// text, Backspace, the arrows and Ctrl+V go to the first responder.
@@ -21,7 +27,9 @@ public:
         std::string title = "Pelmora";
         /// Pixels per point, in (0, 4]; 0 takes the main screen's scale when the window opens.
         CGFloat scale = 0;
-        /// Stop after this many frames (0: run until the window is closed).
+        /// Stop after this many turns of the loop, whether they drew or not (0: run until the
+        /// window is closed). A turn waits for input, a timer or the next frame of an animation,
+        /// at most a tenth of a second.
         int maxFrames = 0;
         /// Where to write the last frame as a PNG when the loop ends (empty: nowhere).
         std::string screenshotPath;
@@ -40,14 +48,25 @@ public:
               std::string* error = nullptr);
     /// Shows another UIWindow in the same desktop window.
     void setWindow(const std::shared_ptr<UIWindow>& window);
-    /// Runs until closed (or `maxFrames`). Returns the number of frames drawn.
+    /// Runs until closed (or `maxFrames` turns). Returns the number of frames drawn.
     int run();
+    /// One turn without waiting: takes the queued events, runs the work due on the run loop,
+    /// lays the window out and draws a frame if anything changed. True when it drew. (`run`
+    /// repeats this, waiting in between; a host driving its own loop, or a test on the virtual
+    /// clock, calls it directly.)
+    bool runOnce();
     void requestQuit() { quit_ = true; }
+
+    /// Frames drawn since the window opened.
+    int framesDrawn() const { return frames_; }
+    /// The last frame drawn (what the desktop window shows).
+    const CGImage& lastFrame() const;
 
     /// A key by its name as SDL spells it ("Right", "Page Down", "1"...). True when handled.
     std::function<bool(const std::string& key)> onKey;
-    /// Called once per loop turn before drawing (a host's scripted input goes here).
-    std::function<void(int frame)> onFrame;
+    /// Called at the start of every turn of `run`, with the turn's number from 0 (a host's
+    /// scripted input goes here).
+    std::function<void(int turn)> onFrame;
 
     /// Pushes a mouse click at a point (in points) into the window's own event queue.
     void pushClick(CGPoint point);
@@ -60,9 +79,17 @@ public:
 
 private:
     struct State;
+    /// Handles one SDL event.
+    void handle(const void* event);
+    /// Runs due work, lays out and draws if anything changed; true when it drew.
+    bool drawIfChanged();
+    /// How long the next turn may wait for an event, in milliseconds.
+    int waitMilliseconds() const;
+
     std::unique_ptr<State> state_;
     std::shared_ptr<UIWindow> window_;
     bool quit_ = false;
     int touches_ = 0;
     int keys_ = 0;
+    int frames_ = 0;
 };

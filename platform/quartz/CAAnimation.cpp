@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 NS_DEFINE_CLASS(CAAnimation, [](NSClass& c) {
     c.property("duration", &CAAnimation::setDuration, &CAAnimation::duration)
@@ -19,8 +20,22 @@ NS_DEFINE_CLASS(CABasicAnimation, [](NSClass& c) {
         .property("toValue", &CABasicAnimation::setToValue, &CABasicAnimation::toValue);
 })
 
+namespace {
+// Set while a frame is drawn (FrameTimeScope).
+std::optional<CFTimeInterval> frameTime;
+} // namespace
+
 CFTimeInterval CACurrentMediaTime() {
-    return NSRunLoopCurrentTime();
+    return frameTime ? *frameTime : NSRunLoopCurrentTime();
+}
+
+pelmora::detail::FrameTimeScope::FrameTimeScope()
+    : outer_(!frameTime) {
+    if (outer_) frameTime = NSRunLoopCurrentTime();
+}
+
+pelmora::detail::FrameTimeScope::~FrameTimeScope() {
+    if (outer_) frameTime.reset();
 }
 
 CAAnimationRef CAAnimation::animation() {

@@ -194,6 +194,20 @@ PELMORA_EXPORT KeyValue interpolateValues(const KeyValue& from, const KeyValue& 
 /// unless both are empty.
 PELMORA_EXPORT bool valuesEqual(const KeyValue& a, const KeyValue& b);
 
+/// Holds the media time still while it lives: `CACurrentMediaTime()` answers the time it was
+/// made at, so that a frame (what it draws and the damage worked out for it) is of one instant
+/// even on the wall clock. Scopes nest.
+class PELMORA_EXPORT FrameTimeScope {
+public:
+    FrameTimeScope();
+    ~FrameTimeScope();
+    FrameTimeScope(const FrameTimeScope&) = delete;
+    FrameTimeScope& operator=(const FrameTimeScope&) = delete;
+
+private:
+    bool outer_;
+};
+
 /// What the view layer's block animations need of an attached animation.
 struct PELMORA_EXPORT AnimationAccess {
     /// Called once, after the delegate and the completion, when the animation stops.

@@ -8,6 +8,7 @@
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/CGPath.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@
 class CALayer;
 using CALayerRef = std::shared_ptr<CALayer>;
 class CAAnimation;
+namespace pelmora::detail {
+struct LayerDamageAccess;
+}
 
 /// Which corners a corner radius rounds.
 enum CACornerMask : unsigned {
@@ -80,7 +84,7 @@ public:
     CGRect frame() const;
     void setFrame(CGRect frame);
     CGFloat zPosition() const { return state_.zPosition; }
-    void setZPosition(CGFloat z) { state_.zPosition = z; }
+    void setZPosition(CGFloat z);
 
     // Appearance.
     std::optional<CGColor> backgroundColor() const { return state_.backgroundColor; }
@@ -121,7 +125,7 @@ public:
     CALayerContentsGravity contentsGravity() const { return state_.contentsGravity; }
     void setContentsGravity(CALayerContentsGravity gravity);
     CGFloat contentsScale() const { return state_.contentsScale; }
-    void setContentsScale(CGFloat scale) { state_.contentsScale = scale > 0 ? scale : 1; }
+    void setContentsScale(CGFloat scale);
     /// A colour multiplied into image contents' alpha (template images); none draws as is.
     std::optional<CGColor> contentsTint() const { return state_.contentsTint; }
     void setContentsTint(std::optional<CGColor> tint);
@@ -148,8 +152,12 @@ public:
 
     // Drawing and layout.
     CALayerDelegate* delegate() const { return delegate_; }
-    void setDelegate(CALayerDelegate* delegate) { delegate_ = delegate; }
-    void setNeedsDisplay() { ++displayGeneration_; }
+    void setDelegate(CALayerDelegate* delegate);
+    /// The layer's own drawn content changed (a label's text): it is drawn again, and its
+    /// bounds are damaged (with the shadow its content casts).
+    void setNeedsDisplay();
+    /// Damages part of the layer's bounds, in its coordinates (its own drawing is redone whole).
+    void setNeedsDisplayInRect(CGRect rect);
     /// Bumps whenever something that changes the drawn pixels of this layer alone changes; the
     /// renderer keys its caches on it.
     std::uint64_t displayGeneration() const { return displayGeneration_; }
@@ -178,22 +186,102 @@ public:
     /// model layer, the layer itself.
     CALayerRef modelLayer() const;
 
+    // Damage: where what a tree shows has changed since it was last drawn. Every change that
+    // alters the drawn pixels marks the area it touches, before and after, at the top of the
+    // tree (the layer with no superlayer that is no mask, such as a window's layer); a renderer
+    // that keeps the last frame redraws only there (`CARenderer::renderDamage`). Changes under
+    // a hidden or fully transparent layer mark nothing until it is shown again.
+    /// At the top of a tree: a few rectangles, in this layer's coordinates (points), outside
+    /// which nothing the tree shows has changed since it was last drawn. Empty everywhere else.
+    const std::vector<CGRect>& damagedRects() const { return damage_; }
+    bool hasDamage() const { return !damage_.empty(); }
+    /// Drops the damage of the tree this layer tops (a host that redrew it some other way).
+    void clearDamage();
+    /// Whether this layer or one below it (masks included) has animations, or has had one end
+    /// since the tree was last drawn: while it does, frames may differ as time passes.
+    bool hasAnimationsInTree() const { return trackedCount_ > 0; }
+    /// Everything the layer and its sublayers may paint, in its coordinates: the bounds,
+    /// contents and a shape's stroke, the visible sublayers (cut to the bounds when masking to
+    /// them, and to the mask), and the shadow with the reach of its blur.
+    CGRect drawnExtent() const;
+
     std::string description() const override;
 
     std::string name;
 
 protected:
     CALayer() = default;
+    /// What the layer paints itself, sublayers and shadow apart, in its coordinates: the bounds
+    /// and image contents. A subclass that paints beyond them adds its part.
+    virtual CGRect paintedRect() const;
     /// Tells the delegate that an animatable property is about to change.
     void willChange(std::string_view key);
     void changed() { ++displayGeneration_; }
+    /// Damages what the layer's subtree covers when made and again when it ends, around a
+    /// change of a property that alters the drawing. `placement` changes (position, anchor,
+    /// transform, z order) show nothing at the top of a tree, which draws at its bounds.
+    class Change {
+    public:
+        explicit Change(CALayer& layer, bool placement = false);
+        ~Change();
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+    private:
+        CALayer& layer_;
+        bool placement_;
+        bool before_ = false;
+        CGRect old_;
+        double sigma_ = 0;
+    };
     /// Copies this layer's own properties into a presentation copy (an instance of the same
     /// class). Subclasses with properties of their own override it and call the base.
     virtual void copyPresentationStateTo(CALayer& copy) const;
 
 private:
+    friend struct pelmora::detail::LayerDamageAccess;
+
     void attach(const CALayerRef& layer, std::size_t position);
 
+    // Damage bookkeeping.
+    /// What a change is damaged through: the superlayer, or for a mask the layer it masks.
+    CALayer* damageParent() const { return superlayer_ ? superlayer_ : maskOwner_; }
+    /// Whether `layer` is this layer or above it through superlayers and masked layers.
+    bool isWithin(const CALayer* layer) const;
+    /// Whether the subtree counts for what its superlayer shows: visible, or animated (what is
+    /// shown may differ from the model).
+    bool showsForDamage() const;
+    bool tracked() const { return record_.valid; }
+    struct Extent {
+        CGRect all;       // everything the subtree paints
+        double sigma = 0; // the largest blur of a shadow in it, in the layer's coordinates
+        bool valid = false;
+        bool measured = false; // `all` holds the last one measured, even when no longer valid
+    };
+    const Extent& extent(int depth = 0) const;
+    /// The extent drawn from `look`'s own properties and `tree`'s sublayers and mask (they are
+    /// one layer, or a presentation copy and its model).
+    static Extent measure(const CALayer& look, const CALayer& tree, int depth);
+    void invalidateExtent();
+    /// Carries rectangles in this layer's coordinates (holding shadows blurred by up to
+    /// `sigma`) up to the top of the tree and keeps them there: widened by content-shaped
+    /// shadows they fall under, cut by layers that clip, and grown to the whole of a layer
+    /// drawn as a group (translucent or masked).
+    void damageFromHere(CGRect a, CGRect b = CGRectZero, double sigma = 0);
+    void addDamage(CGRect rect);
+    /// Adds `delta` to the count of animated layers here and above.
+    void addTracked(int delta);
+    void setTracked(bool tracked);
+    /// Has the animated layers of the subtree damaged whole by the next frame. When the subtree
+    /// `moved` to another tree, what they last showed was drawn elsewhere (and is damaged there
+    /// now, when `oldTop` is given).
+    void forgetAnimationFrames(CALayer* oldTop, bool moved = true);
+    /// The area the layer's subtree shows now, at the top of its tree: from `look` (its
+    /// presentation now, found when null) and what its ancestors show now.
+    CGRect shownAreaAtTop(const CALayer* look) const;
+    /// One animated layer's part of a frame: damages what it showed last frame and shows now,
+    /// when anything of it changed. True when its animations are gone (it leaves the tracking).
+    bool collectAnimationFrame(CALayer& top);
     // Everything a presentation copy takes from its model, kept together so that the copy
     // takes it whole and a property added here cannot be left out of it.
     struct State {
@@ -236,4 +324,52 @@ private:
     std::vector<std::pair<std::string, std::shared_ptr<CAAnimation>>> animations_;
     std::weak_ptr<const CALayer> model_; // set on presentation copies
     bool isPresentation_ = false;
+
+    CALayer* maskOwner_ = nullptr;  // the layer this one masks
+    mutable Extent extent_;         // cached until the subtree changes
+    std::vector<CGRect> damage_;    // at the top of a tree
+    std::uint64_t damageTakes_ = 0; // takes that found damage
+    int trackedCount_ = 0;          // layers of the subtree with an animation record
+    // What an animated layer showed in the last frame: the area at the top of its tree and the
+    // animated values. Made when an animation is added; dropped by the frame after the last
+    // one ended.
+    struct AnimationRecord {
+        bool valid = false;
+        bool dirty = false; // something below changed since
+        CGRect area;
+        std::vector<std::pair<std::string, KeyValue>> values;
+    };
+    AnimationRecord record_;
 };
+
+namespace pelmora::detail {
+
+/// Where image contents of `natural` size (points) land in `bounds` under a gravity. Gravity
+/// names are taken literally in this y-down space: top is the top edge on screen.
+PELMORA_EXPORT CGRect contentsRectInBounds(CGRect bounds, CGSize natural,
+                                           CALayerContentsGravity gravity);
+
+/// Whether every point the path's elements use is finite (the renderer draws no other path).
+PELMORA_EXPORT bool pathPointsFinite(const CGPath& path);
+
+/// How far, in the layer's coordinates, the damage of a shadow of layer radius `shadowRadius`
+/// reaches beyond its shape: as far as the renderer's blur paints, but for a pixel or two of
+/// antialiasing that the renderer adds to the damage it redraws.
+PELMORA_EXPORT double shadowDamageReach(double shadowRadius);
+
+/// What a renderer needs of a tree's damage.
+struct PELMORA_EXPORT LayerDamageAccess {
+    /// Adds what the tree's animations changed since the last frame (the area each showed
+    /// then and shows now), then takes the damage, leaving none. Call at the time the frame is
+    /// drawn at.
+    static std::vector<CGRect> takeDamage(const CALayer& top);
+    /// How many takes found damage: a frame drawn before another one's take is out of date.
+    static std::uint64_t damageTakes(const CALayer& top) { return top.damageTakes_; }
+    /// Whether the layer is the top of its tree, where its damage is kept.
+    static bool isTop(const CALayer& layer) { return !layer.damageParent(); }
+    /// The layer's drawn extent carried through `t` (from its coordinates to others), wide
+    /// enough for its shadows' blur there, which follows the mean scale of `t`.
+    static CGRect extentThrough(const CALayer& layer, const CGAffineTransform& t);
+};
+
+} // namespace pelmora::detail

@@ -38,6 +38,7 @@ public:
 protected:
     CAShapeLayer() = default;
     void copyPresentationStateTo(CALayer& copy) const override;
+    CGRect paintedRect() const override;
 
 private:
     std::optional<CGPath> path_;

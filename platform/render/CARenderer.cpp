@@ -1,6 +1,7 @@
 #include "platform/render/CARenderer.h"
 
 #include "platform/graphics/CGImagePNG.h"
+#include "platform/quartz/CAAnimation.h"
 #include "platform/quartz/CAShapeLayer.h"
 #include "platform/render/CairoPath.h"
 #include "platform/render/PathTrim.h"
@@ -30,37 +31,6 @@ bool imageUsable(const CGImageRef& image) {
            i.stride >= i.width * 4 && i.stride % 4 == 0 &&
            i.pixels.size() >=
                static_cast<std::size_t>(i.stride) * static_cast<std::size_t>(i.height);
-}
-
-// Where image contents of `natural` size (points) land in `bounds` under a gravity. Gravity
-// names are taken literally in this y-down space: top is the top edge on screen.
-CGRect contentsRect(CGRect bounds, CGSize natural, CALayerContentsGravity gravity) {
-    using G = CALayerContentsGravity;
-    double bx = bounds.origin.x, by = bounds.origin.y;
-    double bw = bounds.size.width, bh = bounds.size.height;
-    double nw = natural.width, nh = natural.height;
-    switch (gravity) {
-    case G::resize:
-        return bounds;
-    case G::resizeAspect:
-    case G::resizeAspectFill: {
-        if (nw <= 0 || nh <= 0) return CGRectZero;
-        double s =
-            gravity == G::resizeAspect ? std::min(bw / nw, bh / nh) : std::max(bw / nw, bh / nh);
-        double w = nw * s, h = nh * s;
-        return {{bx + (bw - w) / 2, by + (bh - h) / 2}, {w, h}};
-    }
-    default:
-        break;
-    }
-    double x = bx + (bw - nw) / 2, y = by + (bh - nh) / 2;
-    if (gravity == G::left || gravity == G::topLeft || gravity == G::bottomLeft) x = bx;
-    if (gravity == G::right || gravity == G::topRight || gravity == G::bottomRight)
-        x = bx + bw - nw;
-    if (gravity == G::top || gravity == G::topLeft || gravity == G::topRight) y = by;
-    if (gravity == G::bottom || gravity == G::bottomLeft || gravity == G::bottomRight)
-        y = by + bh - nh;
-    return {{x, y}, {nw, nh}};
 }
 
 // One visible layer of the frame being drawn, with what the drawing needs worked out once.
@@ -99,7 +69,32 @@ CGRect strokeBox(const CGPath& path, const CAShapeLayer& shape) {
     return CGRectInset(box, -pad - 1, -pad - 1);
 }
 
-bool buildNode(const CALayer& model, int depth, bool root, Node& node) {
+// Where a layer is built for: its superlayer's coordinates to device pixels, and when part of
+// a frame is redrawn, the box redrawn. Sublayers whose damage extent misses the box are left out
+// of the tree, unless what they show may differ from their model (animations), or the extent
+// of an ancestor must stay the full frame's: a shadow shaped by its content (its mask is the
+// full frame's) or a group (its surface bounds what Cairo rasterises, see `Redraw`).
+struct BuildContext {
+    cairo_matrix_t device;
+    const Box* box = nullptr;
+};
+
+// How far a shadow of layer radius `radius` reaches in the layer's coordinates, across and down,
+// under the device matrix `m`: the blur is as wide in every direction on the device (its sigma
+// follows the matrix's mean scale), so under a matrix that scales one way more than the other
+// it reaches further, in the layer's coordinates, along the way that is scaled less.
+std::pair<double, double> shadowReach(double radius, const cairo_matrix_t& m) {
+    const double reach = shadowReachForRadius(radius);
+    const double det = std::fabs(m.xx * m.yy - m.xy * m.yx);
+    if (!(det > 0) || !std::isfinite(det)) return {reach, reach};
+    const double sigma = std::min(shadowSigmaForRadius(radius) * std::sqrt(det), kMaximumBlurSigma);
+    const double onDevice = 3 * sigma + 2;
+    return {std::max(reach, onDevice * std::hypot(m.yy, m.xy) / det),
+            std::max(reach, onDevice * std::hypot(m.yx, m.xx) / det)};
+}
+
+bool buildNode(const CALayer& model, int depth, bool root, Node& node,
+               const BuildContext& context) {
     if (depth > kMaximumDepth) return false;
     node.presentation = model.presentationLayer();
     const CALayer& l = node.presentation ? *node.presentation : model;
@@ -125,9 +120,30 @@ bool buildNode(const CALayer& model, int depth, bool root, Node& node) {
     }
     node.shadow = l.shadowOpacity() > 0 && visible(l.shadowColor());
 
+    const bool contentShadow = node.shadow && !node.background && !node.border &&
+                               !(l.shadowPath() && !l.shadowPath()->isEmpty());
+    const bool mayGroup = !(l.opacity() >= 1) || model.mask();
+    BuildContext inner;
+    cairo_matrix_t own = toCairo(node.toParent);
+    cairo_matrix_multiply(&inner.device, &own, &context.device);
+    if (!contentShadow && !mayGroup) inner.box = context.box;
     for (const CALayerRef& sublayer : model.sublayers()) {
+        if (!sublayer) continue;
+        if (inner.box && !sublayer->hasAnimationsInTree()) {
+            cairo_matrix_t place = toCairo(sublayer->transformToSuperlayer()), m;
+            cairo_matrix_multiply(&m, &place, &inner.device);
+            // Two pixels more for antialiasing, as the damage itself.
+            CGRect onDevice = LayerDamageAccess::extentThrough(
+                *sublayer, CGAffineTransform{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0});
+            Box reach{onDevice.origin.x - 2, onDevice.origin.y - 2,
+                      onDevice.origin.x + onDevice.size.width + 2,
+                      onDevice.origin.y + onDevice.size.height + 2};
+            if (!(reach.x1 > inner.box->x0 && reach.x0 < inner.box->x1 &&
+                  reach.y1 > inner.box->y0 && reach.y0 < inner.box->y1))
+                continue;
+        }
         Node child;
-        if (sublayer && buildNode(*sublayer, depth + 1, false, child))
+        if (buildNode(*sublayer, depth + 1, false, child, inner))
             node.children.push_back(std::move(child));
     }
     std::stable_sort(node.children.begin(), node.children.end(), [](const Node& a, const Node& b) {
@@ -136,14 +152,15 @@ bool buildNode(const CALayer& model, int depth, bool root, Node& node) {
     if (const CALayerRef& mask = model.mask()) {
         node.mask = std::make_unique<Node>();
         // A mask that shows nothing hides everything.
-        if (!buildNode(*mask, depth + 1, false, *node.mask)) return false;
+        BuildContext whole{inner.device, nullptr};
+        if (!buildNode(*mask, depth + 1, false, *node.mask, whole)) return false;
     }
 
     CGRect content = bounds;
     if (node.contents) {
         double scale = l.contentsScale();
         CGSize natural{l.contents()->width / scale, l.contents()->height / scale};
-        CGRect where = contentsRect(bounds, natural, l.contentsGravity());
+        CGRect where = contentsRectInBounds(bounds, natural, l.contentsGravity());
         content =
             CGRectUnion(content, l.masksToBounds() ? CGRectIntersection(where, bounds) : where);
     }
@@ -165,8 +182,8 @@ bool buildNode(const CALayer& model, int depth, bool root, Node& node) {
                         : node.background || node.border                ? bounds
                                                                         : content;
         CGRect shadow = CGRectOffset(source, l.shadowOffset().width, l.shadowOffset().height);
-        double reach = shadowReachForRadius(l.shadowRadius());
-        shadow = CGRectInset(shadow, -reach, -reach);
+        auto [across, down] = shadowReach(l.shadowRadius(), inner.device);
+        shadow = CGRectInset(shadow, -across, -down);
         if (l.masksToBounds()) shadow = CGRectIntersection(shadow, bounds);
         if (node.mask)
             shadow = CGRectIntersection(
@@ -199,13 +216,118 @@ bool buildNode(const CALayer& model, int depth, bool root, Node& node) {
     return true;
 }
 
-void drawNode(ShadowRenderer& shadows, cairo_t* cr, const Node& node, const Box& clip);
+// Redrawing one box of a frame that is otherwise kept (`renderDamage`).
+//
+// Cairo rasterises a shape cut by a clip (or bounded by a smaller surface) with other
+// antialiasing than the same shape drawn whole: curves, rotated edges and anything under a
+// clip that is not whole pixels come out a level or two apart at some pixels. Only these are
+// the same under a clip of one box of whole pixels: fills of rectangles and rings of
+// rectangles along the axes, and masks and paints placed on whole pixels (shadows, the
+// clear). So a layer whose parts are all of that kind is drawn with each part clipped to the
+// box; any other layer that reaches out of the box is drawn as in a full frame, unclipped,
+// and the pixels it painted outside the box are put back. A layer drawn as a group (faded or
+// masked) is drawn whole into its group, and the group painted clipped to the box.
+struct Redraw {
+    Box box;
+    cairo_surface_t* surface;
+    std::uint8_t* pixels;
+    int stride, width, height;
+};
+
+// Clips what is drawn while it lives to the box redrawn, when there is one.
+class BoxClip {
+public:
+    BoxClip(cairo_t* cr, const Redraw* redraw)
+        : cr_(redraw ? cr : nullptr) {
+        if (!cr_) return;
+        cairo_save(cr_);
+        cairo_matrix_t m;
+        cairo_get_matrix(cr_, &m);
+        cairo_identity_matrix(cr_);
+        cairo_new_path(cr_);
+        const Box& b = redraw->box;
+        cairo_rectangle(cr_, b.x0, b.y0, b.width(), b.height());
+        cairo_clip(cr_);
+        cairo_set_matrix(cr_, &m);
+    }
+    ~BoxClip() {
+        if (cr_) cairo_restore(cr_);
+    }
+    BoxClip(const BoxClip&) = delete;
+    BoxClip& operator=(const BoxClip&) = delete;
+
+private:
+    cairo_t* cr_;
+};
+
+bool wholePixels(const Box& b) {
+    auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
+    return whole(b.x0) && whole(b.y0) && whole(b.x1) && whole(b.y1);
+}
+
+// Painting each part with the layer's opacity is right only when the parts do not overlap;
+// otherwise the layer is drawn as one group and faded as a whole.
+bool drawnAsGroup(const Node& node) {
+    int parts = node.background + node.border + node.contents + 2 * node.custom + node.fill +
+                node.stroke + node.shadow + 2 * !node.children.empty();
+    return node.mask || (unit(node.look->opacity()) < 1 && parts > 1);
+}
+
+// Whether the layer's own parts come out the same clipped to a box (see `Redraw`), under the
+// device matrix `m`.
+bool sameUnderBoxClip(const Node& node, const cairo_matrix_t& m) {
+    if (m.xy != 0 || m.yx != 0) return false;
+    if (node.custom || node.contents || node.fill || node.stroke || node.mask) return false;
+    const CALayer& l = *node.look;
+    const bool rounded = l.cornerRadius() > 0 && (l.maskedCorners() & kCALayerAllCorners);
+    if (rounded && (node.background || node.border || l.masksToBounds())) return false;
+    return !l.masksToBounds() || wholePixels(deviceBox(l.bounds(), m));
+}
+
+void drawNode(ShadowRenderer& shadows, cairo_t* cr, const Node& node, const Box& clip,
+              const Redraw* redraw);
+
+// Draws the layer as in a full frame and puts back what it painted outside the box redrawn.
+void drawWholeKeepingOutside(ShadowRenderer& shadows, cairo_t* cr, const Node& node,
+                             const Box& clip, const Box& seen, const Redraw& redraw) {
+    const Box area =
+        seen.roundedOut().intersect({0, 0, double(redraw.width), double(redraw.height)});
+    const Box& b = redraw.box;
+    const Box outside[4] = {{area.x0, area.y0, area.x1, b.y0},
+                            {area.x0, b.y1, area.x1, area.y1},
+                            {area.x0, std::max(area.y0, b.y0), b.x0, std::min(area.y1, b.y1)},
+                            {b.x1, std::max(area.y0, b.y0), area.x1, std::min(area.y1, b.y1)}};
+    std::vector<std::uint8_t> kept;
+    auto rows = [&](bool save) {
+        std::size_t at = 0;
+        for (const Box& part : outside) {
+            if (part.empty()) continue;
+            const auto x = static_cast<std::size_t>(part.x0) * 4;
+            const auto bytes = static_cast<std::size_t>(part.width()) * 4;
+            for (auto y = static_cast<std::ptrdiff_t>(part.y0); y < part.y1; ++y) {
+                std::uint8_t* row = redraw.pixels + y * redraw.stride + x;
+                if (save) {
+                    kept.insert(kept.end(), row, row + bytes);
+                } else {
+                    std::memcpy(row, kept.data() + at, bytes);
+                }
+                at += bytes;
+            }
+        }
+    };
+    cairo_surface_flush(redraw.surface);
+    rows(true);
+    drawNode(shadows, cr, node, clip, nullptr);
+    cairo_surface_flush(redraw.surface);
+    rows(false);
+    cairo_surface_mark_dirty(redraw.surface);
+}
 
 void drawContents(cairo_t* cr, const CALayer& l, double alpha, const Box& clip) {
     const CGImage& image = *l.contents();
     double scale = l.contentsScale();
     CGSize natural{image.width / scale, image.height / scale};
-    CGRect where = contentsRect(l.bounds(), natural, l.contentsGravity());
+    CGRect where = contentsRectInBounds(l.bounds(), natural, l.contentsGravity());
     if (CGRectIsEmpty(where) || !std::isfinite(where.size.width) ||
         !std::isfinite(where.size.height))
         return;
@@ -306,13 +428,14 @@ void drawShape(cairo_t* cr, const Node& node, double alpha) {
     }
 }
 
-void drawBody(ShadowRenderer& shadows, cairo_t* cr, const Node& node, double alpha,
-              const Box& clip) {
+void drawBody(ShadowRenderer& shadows, cairo_t* cr, const Node& node, double alpha, const Box& clip,
+              const Redraw* redraw) {
     const CALayer& l = *node.look;
     CGRect bounds = l.bounds();
     double radius = l.cornerRadius();
     unsigned corners = l.maskedCorners();
     if (node.background) {
+        BoxClip part(cr, redraw);
         cairo_new_path(cr);
         addRoundedRect(cr, bounds, radius, corners, clip);
         setColor(cr, *l.backgroundColor(), alpha);
@@ -345,10 +468,11 @@ void drawBody(ShadowRenderer& shadows, cairo_t* cr, const Node& node, double alp
         }
         if (node.fill || node.stroke) drawShape(cr, node, alpha);
         for (const Node& child : node.children)
-            drawNode(shadows, cr, child, inner);
+            drawNode(shadows, cr, child, inner, redraw);
     }
     if (clips) cairo_restore(cr);
     if (node.border) {
+        BoxClip part(cr, redraw);
         double bw = l.borderWidth();
         cairo_new_path(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -371,31 +495,40 @@ void drawShadow(ShadowRenderer& shadows, cairo_t* cr, const Node& node, double a
         node.contents || node.custom || node.fill || node.stroke || !node.children.empty();
     caster.contentExtent = node.contentExtent;
     caster.contentSignature = node.contentSignature;
+    // The mask is blurred and kept whole, so its body is never cut to the part redrawn.
     caster.paintBody = [&shadows, &node](cairo_t* mask, const Box& maskClip) {
-        drawBody(shadows, mask, node, 1, maskClip);
+        drawBody(shadows, mask, node, 1, maskClip, nullptr);
     };
     shadows.draw(cr, caster, alpha, clip);
 }
 
-void drawNode(ShadowRenderer& shadows, cairo_t* cr, const Node& node, const Box& clip) {
+void drawNode(ShadowRenderer& shadows, cairo_t* cr, const Node& node, const Box& clip,
+              const Redraw* redraw) {
     cairo_matrix_t parent, m, own = toCairo(node.toParent);
     cairo_get_matrix(cr, &parent);
     cairo_matrix_multiply(&m, &own, &parent);
     if (!usable(m)) return;
     Box seen = deviceBox(node.extent, m).intersect(clip);
     if (seen.empty()) return;
+    const bool group = drawnAsGroup(node);
+    if (redraw) {
+        if (seen.intersect(redraw->box).empty()) return;
+        // A group is drawn whole into its own surface, as in a full frame, and only painted
+        // through the box; any other layer is drawn part by part clipped to the box when that
+        // comes out the same, else whole.
+        if (!group && !sameUnderBoxClip(node, m)) {
+            drawWholeKeepingOutside(shadows, cr, node, clip, seen, *redraw);
+            return;
+        }
+    }
 
     const CALayer& l = *node.look;
     double opacity = unit(l.opacity());
-    // Painting each part with the layer's opacity is right only when the parts do not
-    // overlap; otherwise the layer is drawn as one group and faded as a whole.
-    int parts = node.background + node.border + node.contents + 2 * node.custom + node.fill +
-                node.stroke + node.shadow + 2 * !node.children.empty();
-    bool group = node.mask || (opacity < 1 && parts > 1);
-
     cairo_save(cr);
     if (group) {
-        // The group surface is as large as the clip: keep it to what the layer can paint.
+        // The group surface is as large as the clip: keep it to what the layer can paint. (The
+        // same size when redrawing a box: Cairo antialiases a shape cut by the edge of a smaller
+        // group differently. Only painting the group is clipped to the box.)
         Box area = seen.roundedOut();
         cairo_identity_matrix(cr);
         cairo_rectangle(cr, area.x0, area.y0, area.width(), area.height());
@@ -405,28 +538,38 @@ void drawNode(ShadowRenderer& shadows, cairo_t* cr, const Node& node, const Box&
     }
     cairo_set_matrix(cr, &m);
     double alpha = group ? 1 : opacity;
-    if (node.shadow) drawShadow(shadows, cr, node, alpha, clip);
-    drawBody(shadows, cr, node, alpha, clip);
+    // A group's parts are drawn whole, as in a full frame; what is clipped is its painting.
+    const Redraw* parts = group ? nullptr : redraw;
+    if (node.shadow) {
+        BoxClip part(cr, parts);
+        drawShadow(shadows, cr, node, alpha, clip);
+    }
+    drawBody(shadows, cr, node, alpha, clip, parts);
     if (group) {
         if (node.mask) {
             // Popping a group restores the matrix of its push (the identity, here).
             cairo_pattern_t* content = cairo_pop_group(cr);
             cairo_push_group(cr);
             cairo_set_matrix(cr, &m);
-            drawNode(shadows, cr, *node.mask, clip); // in the layer's coordinates
+            drawNode(shadows, cr, *node.mask, clip, nullptr); // in the layer's coordinates
             cairo_identity_matrix(cr);
             cairo_pattern_t* mask = cairo_pop_group(cr);
             if (opacity < 1) cairo_push_group(cr);
             cairo_set_source(cr, content);
-            cairo_mask(cr, mask);
+            {
+                BoxClip part(cr, opacity < 1 ? nullptr : redraw);
+                cairo_mask(cr, mask);
+            }
             if (opacity < 1) {
                 cairo_pop_group_to_source(cr);
+                BoxClip part(cr, redraw);
                 cairo_paint_with_alpha(cr, opacity);
             }
             cairo_pattern_destroy(mask);
             cairo_pattern_destroy(content);
         } else {
             cairo_pop_group_to_source(cr);
+            BoxClip part(cr, redraw);
             cairo_paint_with_alpha(cr, opacity);
         }
     }
@@ -453,7 +596,119 @@ using namespace pelmora::detail;
 
 struct CARenderer::State {
     ShadowRenderer shadows;
+    // The frame last drawn by `render` or `renderDamage`, to tell whether the image handed to
+    // `renderDamage` is still it: same tree, size, scale, background and pixel buffer, and no
+    // damage taken by anyone else since.
+    struct LastFrame {
+        bool valid = false;
+        const CALayer* layer = nullptr;
+        std::weak_ptr<const NSObject> alive; // a new layer at the same address is another tree
+        CGSize size;
+        CGFloat scale = 0;
+        std::optional<CGColor> background;
+        CGPoint origin;
+        int width = 0, height = 0, stride = 0;
+        const std::uint8_t* pixels = nullptr;
+        std::uint64_t takes = 0;
+    } last;
 };
+
+namespace {
+
+// The surface of a render: its size in pixels, or what is wrong with it.
+struct Surface {
+    double pw = 0, ph = 0;
+    int width = 0, height = 0, stride = 0;
+};
+
+CARenderResult checkSurface(CGSize size, CGFloat scale, Surface& out) {
+    if (!std::isfinite(scale) || scale <= 0 || scale > CARenderer::maximumScale) {
+        std::ostringstream message;
+        message << "scale " << scale << " is not in (0, " << CARenderer::maximumScale << "]";
+        return {CARenderStatus::invalidScale, message.str()};
+    }
+    double pw = std::ceil(size.width * scale - 1e-9), ph = std::ceil(size.height * scale - 1e-9);
+    if (!std::isfinite(pw) || !std::isfinite(ph) || pw < 1 || ph < 1)
+        return {CARenderStatus::emptySurface,
+                "surface of " + describeSize(size) + " has no pixels"};
+    if (pw > CARenderer::maximumPixelSize || ph > CARenderer::maximumPixelSize) {
+        std::ostringstream message;
+        message << "surface of " << describeSize(size) << " at scale " << scale << " is " << pw
+                << " × " << ph << " pixels, more than " << CARenderer::maximumPixelSize
+                << " on a side";
+        return {CARenderStatus::surfaceTooLarge, message.str()};
+    }
+    out.pw = pw;
+    out.ph = ph;
+    out.width = static_cast<int>(pw);
+    out.height = static_cast<int>(ph);
+    out.stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, out.width);
+    return {};
+}
+
+// Draws the tree into `pixels` (a surface of `s`): all of it, or only the boxes given, each
+// cleared and drawn again (`Redraw`).
+CARenderResult drawTree(ShadowRenderer& shadows, const CALayer& layer, const Surface& s,
+                        CGFloat scale, const std::optional<CGColor>& background,
+                        std::uint8_t* pixels, const std::vector<Box>* boxes) {
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
+        pixels, CAIRO_FORMAT_ARGB32, s.width, s.height, s.stride));
+    std::unique_ptr<cairo_t, ContextDeleter> context(cairo_create(surface.get()));
+    cairo_t* cr = context.get();
+    configure(cr);
+    const Box whole{0, 0, s.pw, s.ph};
+    auto draw = [&](const Redraw* redraw) {
+        Node root;
+        BuildContext building;
+        if (redraw) building.box = &redraw->box;
+        cairo_matrix_init_scale(&building.device, scale, scale);
+        const bool built = buildNode(layer, 0, true, root, building);
+        cairo_save(cr);
+        if (redraw) {
+            const Box& b = redraw->box;
+            cairo_rectangle(cr, b.x0, b.y0, b.width(), b.height());
+            cairo_clip(cr);
+        }
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        if (background) {
+            setColor(cr, *background, 1);
+        } else {
+            cairo_set_source_rgba(cr, 0, 0, 0, 0);
+        }
+        cairo_paint(cr);
+        cairo_restore(cr);
+        // Cleared to transparent, the surface would be known clear and the first shape drawn
+        // go another way through Cairo than over a part redrawn.
+        cairo_surface_mark_dirty(surface.get());
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_scale(cr, scale, scale);
+        // The whole surface stays the clip the tree is planned in (what shadow masks are cut
+        // to), so that a part redrawn matches the full frame.
+        if (built) drawNode(shadows, cr, root, whole, redraw);
+        cairo_restore(cr);
+    };
+    if (!boxes) {
+        draw(nullptr);
+    } else {
+        // One box at a time: under a clip of several boxes Cairo antialiases even rectangles
+        // differently.
+        for (const Box& box : *boxes) {
+            const Redraw redraw{box, surface.get(), pixels, s.stride, s.width, s.height};
+            draw(&redraw);
+        }
+    }
+    cairo_status_t status = cairo_status(cr);
+    context.reset();
+    cairo_surface_flush(surface.get());
+    surface.reset();
+    if (status != CAIRO_STATUS_SUCCESS)
+        return {CARenderStatus::drawingFailed,
+                std::string("drawing failed: ") + cairo_status_to_string(status)};
+    return {};
+}
+
+} // namespace
 
 CARenderer::CARenderer()
     : state_(std::make_unique<State>()) {}
@@ -481,68 +736,131 @@ CARenderResult CARenderer::render(const UIView& view, CGSize size, CGImage& into
 
 CARenderResult CARenderer::render(const CALayer& layer, CGSize size, CGImage& into) {
     into.width = into.height = into.stride = 0;
+    State::LastFrame& last = state_->last;
+    last.valid = false;
     // Read once: the main screen's scale when none was set, so a frame has one scale.
     const CGFloat scale = this->scale();
-    if (!std::isfinite(scale) || scale <= 0 || scale > maximumScale) {
-        std::ostringstream out;
-        out << "scale " << scale << " is not in (0, " << maximumScale << "]";
+    Surface s;
+    if (CARenderResult bad = checkSurface(size, scale, s); !bad) {
         into.pixels.clear();
-        return {CARenderStatus::invalidScale, out.str()};
+        return bad;
     }
-    double pw = std::ceil(size.width * scale - 1e-9), ph = std::ceil(size.height * scale - 1e-9);
-    if (!std::isfinite(pw) || !std::isfinite(ph) || pw < 1 || ph < 1) {
+    into.pixels.resize(static_cast<std::size_t>(s.stride) * static_cast<std::size_t>(s.height));
+    // One instant for the whole frame, and for the damage its animations leave.
+    FrameTimeScope frameTime;
+    CARenderResult drawn =
+        drawTree(state_->shadows, layer, s, scale, background_, into.pixels.data(), nullptr);
+    if (!drawn) {
         into.pixels.clear();
-        return {CARenderStatus::emptySurface,
-                "surface of " + describeSize(size) + " has no pixels"};
+        return drawn;
     }
-    if (pw > maximumPixelSize || ph > maximumPixelSize) {
-        std::ostringstream out;
-        out << "surface of " << describeSize(size) << " at scale " << scale << " is " << pw << " × "
-            << ph << " pixels, more than " << maximumPixelSize << " on a side";
-        into.pixels.clear();
-        return {CARenderStatus::surfaceTooLarge, out.str()};
-    }
-    int w = static_cast<int>(pw), h = static_cast<int>(ph);
-    int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
-    into.pixels.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
-
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        cairo_image_surface_create_for_data(into.pixels.data(), CAIRO_FORMAT_ARGB32, w, h, stride));
-    std::unique_ptr<cairo_t, ContextDeleter> context(cairo_create(surface.get()));
-    cairo_t* cr = context.get();
-    configure(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    if (background_) {
-        setColor(cr, *background_, 1);
-    } else {
-        cairo_set_source_rgba(cr, 0, 0, 0, 0);
-    }
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_scale(cr, scale, scale);
-
-    Node root;
-    if (buildNode(layer, 0, true, root)) {
-        drawNode(state_->shadows, cr, root, Box{0, 0, pw, ph});
-    }
-    cairo_status_t status = cairo_status(cr);
-    context.reset();
-    cairo_surface_flush(surface.get());
-    surface.reset();
-    if (status != CAIRO_STATUS_SUCCESS) {
-        into.pixels.clear();
-        return {CARenderStatus::drawingFailed,
-                std::string("drawing failed: ") + cairo_status_to_string(status)};
-    }
-    into.width = w;
-    into.height = h;
-    into.stride = stride;
+    into.width = s.width;
+    into.height = s.height;
+    into.stride = s.stride;
+    if (!LayerDamageAccess::isTop(layer)) return {}; // damage is kept at the top of the tree
+    // Everything is drawn: what changed before no longer counts.
+    LayerDamageAccess::takeDamage(layer);
+    last.valid = true;
+    last.layer = &layer;
+    last.alive = layer.weak_from_this();
+    last.size = size;
+    last.scale = scale;
+    last.background = background_;
+    last.origin = layer.bounds().origin;
+    last.width = s.width;
+    last.height = s.height;
+    last.stride = s.stride;
+    last.pixels = into.pixels.data();
+    last.takes = LayerDamageAccess::damageTakes(layer);
     return {};
+}
+
+CADamageRenderResult CARenderer::renderDamage(const CALayer& layer, CGImage& frame) {
+    return renderDamage(layer, layer.bounds().size, frame);
+}
+
+CADamageRenderResult CARenderer::renderDamage(const UIView& view, CGImage& frame) {
+    return renderDamage(view.layer(), frame);
+}
+
+CADamageRenderResult CARenderer::renderDamage(const CALayer& layer, CGSize size, CGImage& frame) {
+    State::LastFrame& last = state_->last;
+    const CGFloat scale = this->scale();
+    Surface s;
+    const bool reusable = last.valid && last.layer == &layer && !last.alive.expired() &&
+                          LayerDamageAccess::isTop(layer) && checkSurface(size, scale, s) &&
+                          last.size == size && last.scale == scale &&
+                          last.background == background_ && last.origin == layer.bounds().origin &&
+                          frame.width == last.width && frame.height == last.height &&
+                          frame.stride == last.stride && frame.pixels.data() == last.pixels &&
+                          frame.pixels.size() == static_cast<std::size_t>(last.stride) *
+                                                     static_cast<std::size_t>(last.height) &&
+                          LayerDamageAccess::damageTakes(layer) == last.takes;
+    CADamageRenderResult result;
+    if (!reusable) {
+        static_cast<CARenderResult&>(result) = render(layer, size, frame);
+        if (result) {
+            result.full = true;
+            result.drawnRects.push_back(CGRectMake(0, 0, frame.width, frame.height));
+        }
+        return result;
+    }
+
+    FrameTimeScope frameTime;
+    const std::vector<CGRect> damage = LayerDamageAccess::takeDamage(layer);
+    last.takes = LayerDamageAccess::damageTakes(layer);
+    // Whole device pixels, in one set of boxes that do not overlap.
+    const CGPoint origin = layer.bounds().origin;
+    cairo_region_t* region = cairo_region_create();
+    for (const CGRect& r : damage) {
+        // Two pixels more on every side: antialiasing and the snapping of shadows reach past
+        // the geometry that the damage follows.
+        auto px = [&](double v, double pad, double limit) {
+            return std::clamp(v * scale + pad, 0.0, limit);
+        };
+        double x0 = std::floor(px(r.origin.x - origin.x, -2, s.pw));
+        double y0 = std::floor(px(r.origin.y - origin.y, -2, s.ph));
+        double x1 = std::ceil(px(r.origin.x + r.size.width - origin.x, 2, s.pw));
+        double y1 = std::ceil(px(r.origin.y + r.size.height - origin.y, 2, s.ph));
+        if (!(x1 > x0 && y1 > y0)) continue;
+        cairo_rectangle_int_t box{static_cast<int>(x0), static_cast<int>(y0),
+                                  static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+        cairo_region_union_rectangle(region, &box);
+    }
+    std::vector<Box> boxes;
+    for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
+        cairo_rectangle_int_t box;
+        cairo_region_get_rectangle(region, i, &box);
+        boxes.push_back(Box{double(box.x), double(box.y), double(box.x + box.width),
+                            double(box.y + box.height)});
+        result.drawnRects.push_back(CGRectMake(box.x, box.y, box.width, box.height));
+    }
+    cairo_region_destroy(region);
+    if (boxes.empty()) return result; // nothing changed
+
+    CARenderResult drawn =
+        drawTree(state_->shadows, layer, s, scale, background_, frame.pixels.data(), &boxes);
+    if (!drawn) {
+        frame.width = frame.height = frame.stride = 0;
+        frame.pixels.clear();
+        last.valid = false;
+        result.drawnRects.clear();
+        static_cast<CARenderResult&>(result) = drawn;
+    }
+    return result;
+}
+
+double CADamageRenderResult::drawnPixels() const {
+    double pixels = 0;
+    for (const CGRect& r : drawnRects)
+        pixels += r.size.width * r.size.height;
+    return pixels;
 }
 
 CARenderResult CARenderer::renderToPNG(const CALayer& layer, CGSize size, const std::string& path) {
     CGImage image;
     CARenderResult result = render(layer, size, image);
+    state_->last.valid = false; // a frame no one keeps
     if (!result) return result;
     CGImagePNGResult written = CGImageWritePNG(image, path);
     if (!written) return {CARenderStatus::fileError, written.message};

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class UIView;
 
@@ -31,6 +32,18 @@ struct PELMORA_EXPORT CARenderResult {
 
     bool ok() const { return status == CARenderStatus::success; }
     explicit operator bool() const { return ok(); }
+};
+
+/// What `CARenderer::renderDamage` drew.
+struct PELMORA_EXPORT CADamageRenderResult : CARenderResult {
+    /// Whether the frame was drawn whole: there was none to build on (a first frame, another
+    /// tree, size, scale or background, or damage taken by another renderer since).
+    bool full = false;
+    /// The rectangles redrawn, in whole pixels of the frame, not overlapping; none when nothing
+    /// had changed.
+    std::vector<CGRect> drawnRects;
+    /// The pixels redrawn, all rectangles together.
+    double drawnPixels() const;
 };
 
 /// Draws a layer tree with Cairo into premultiplied ARGB32 pixels (the format of `CGImage`),
@@ -67,11 +80,21 @@ public:
 
     /// Renders `layer` into `into`, a surface of `size` points (the layer's bounds size when
     /// none is given) at the renderer's scale. `into` is resized as needed and its memory kept
-    /// between frames. On failure `into` is left empty (0 × 0).
+    /// between frames. On failure `into` is left empty (0 × 0). Rendering the top of a tree
+    /// also clears its damage: everything is drawn.
     CARenderResult render(const CALayer& layer, CGImage& into);
     CARenderResult render(const CALayer& layer, CGSize size, CGImage& into);
     CARenderResult render(const UIView& view, CGImage& into);
     CARenderResult render(const UIView& view, CGSize size, CGImage& into);
+    /// Brings `frame` up to date by redrawing only what changed. `frame` is the image this
+    /// renderer last drew of `layer` (by `render` or `renderDamage`), untouched since: the
+    /// tree's damage is taken, rounded out to whole pixels, cleared and drawn again there (the
+    /// whole tree, clipped), and the frame then matches a full render pixel for pixel. When
+    /// the frame cannot be built on (see `CADamageRenderResult::full`), or `layer` is not the
+    /// top of its tree (where damage is kept), it is drawn in full. Failures as for `render`.
+    CADamageRenderResult renderDamage(const CALayer& layer, CGImage& frame);
+    CADamageRenderResult renderDamage(const CALayer& layer, CGSize size, CGImage& frame);
+    CADamageRenderResult renderDamage(const UIView& view, CGImage& frame);
     /// Renders into a PNG file at `path` (written by `CGImageWritePNG`).
     CARenderResult renderToPNG(const CALayer& layer, CGSize size, const std::string& path);
     CARenderResult renderToPNG(const UIView& view, const std::string& path);

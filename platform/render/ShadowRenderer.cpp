@@ -240,6 +240,10 @@ cairo_surface_t* blurShape(const Plan& p, const ShadowCaster& caster) {
         break;
     }
     case Kind::content:
+        // Cairo draws the first thing on a surface it knows to be clear by another route, which
+        // rounds a faint edge apart: without this the mask would change with which sublayer
+        // happens to be drawn first, far from any change.
+        cairo_surface_mark_dirty(blur);
         caster.paintBody(mc, local);
         break;
     }
