@@ -229,7 +229,10 @@ void CALayer::setBounds(CGRect bounds) {
     Change change(*this);
     bool resized = bounds.size != state_.bounds.size;
     state_.bounds = bounds;
-    if (resized) needsLayout_ = true;
+    if (resized) {
+        needsLayout_ = true;
+        markLayoutBelow();
+    }
     changed();
 }
 
@@ -481,6 +484,8 @@ void CALayer::attach(const CALayerRef& layer, std::size_t position) {
     if (keep->maskOwner_) keep->maskOwner_->setMask(nullptr);
     placeChild(sublayers_, keep, position);
     keep->superlayer_ = this;
+    // A layer arriving with layout to do is found by the next pass.
+    if (keep->needsLayout_ || keep->descendantNeedsLayout_) keep->markLayoutBelow();
     keep->damage_.clear(); // no longer the top of a tree
     keep->forgetAnimationFrames(nullptr);
     addTracked(keep->trackedCount_);

@@ -161,8 +161,15 @@ public:
     /// Bumps whenever something that changes the drawn pixels of this layer alone changes; the
     /// renderer keys its caches on it.
     std::uint64_t displayGeneration() const { return displayGeneration_; }
-    void setNeedsLayout() { needsLayout_ = true; }
+    void setNeedsLayout() {
+        needsLayout_ = true;
+        markLayoutBelow();
+    }
     bool needsLayout() const { return needsLayout_; }
+    /// Whether a layer below this one may need layout: set up the chain when one is asked for,
+    /// cleared by whoever walks the tree for it (a layout pass skips what is clear).
+    bool descendantNeedsLayout() const { return descendantNeedsLayout_; }
+    void clearDescendantNeedsLayout() { descendantNeedsLayout_ = false; }
     void layoutIfNeeded();
     virtual void layoutSublayers();
 
@@ -319,6 +326,11 @@ private:
     std::vector<CALayerRef> sublayers_;
     CALayerDelegate* delegate_ = nullptr;
     bool needsLayout_ = false;
+    bool descendantNeedsLayout_ = false;
+    void markLayoutBelow() {
+        for (CALayer* up = superlayer_; up && !up->descendantNeedsLayout_; up = up->superlayer_)
+            up->descendantNeedsLayout_ = true;
+    }
     std::uint64_t displayGeneration_ = 0;
 
     std::vector<std::pair<std::string, std::shared_ptr<CAAnimation>>> animations_;

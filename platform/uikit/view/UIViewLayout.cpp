@@ -8,10 +8,14 @@
 #include <algorithm>
 
 bool UIViewLayoutAccess::layoutTree(UIView& view) {
-    // Top-down: a view lays out its subviews before they lay out theirs.
+    // Top-down: a view lays out its subviews before they lay out theirs. Subtrees where no
+    // layer asked for layout since the last walk are skipped.
+    CALayer& layer = view.layer();
+    if (!layer.needsLayout() && !layer.descendantNeedsLayout()) return false;
+    layer.clearDescendantNeedsLayout();
     bool ran = false;
-    if (view.layer().needsLayout()) {
-        view.layer().layoutIfNeeded(); // clears the flag and calls back into layoutSubviews
+    if (layer.needsLayout()) {
+        layer.layoutIfNeeded(); // clears the flag and calls back into layoutSubviews
         ran = true;
     }
     // By index, each held while it lays out: a layoutSubviews may change the list.
@@ -46,7 +50,9 @@ void UIView::updateConstraintsIfNeeded() {
 }
 
 bool UIViewLayoutAccess::treeNeedsLayout(const UIView& view) {
-    if (view.layer().needsLayout()) return true;
+    const CALayer& layer = view.layer();
+    if (layer.needsLayout()) return true;
+    if (!layer.descendantNeedsLayout()) return false;
     for (auto& subview : view.subviews())
         if (treeNeedsLayout(*subview)) return true;
     return false;
