@@ -232,6 +232,7 @@ struct Redraw {
     cairo_surface_t* surface;
     std::uint8_t* pixels;
     int stride, width, height;
+    std::vector<std::uint8_t>* kept; // where pixels outside the box wait to be put back
 };
 
 // Clips what is drawn while it lives to the box redrawn, when there is one.
@@ -297,9 +298,10 @@ void drawWholeKeepingOutside(ShadowRenderer& shadows, cairo_t* cr, const Node& n
                             {area.x0, b.y1, area.x1, area.y1},
                             {area.x0, std::max(area.y0, b.y0), b.x0, std::min(area.y1, b.y1)},
                             {b.x1, std::max(area.y0, b.y0), area.x1, std::min(area.y1, b.y1)}};
-    std::vector<std::uint8_t> kept;
+    std::vector<std::uint8_t>& kept = *redraw.kept;
+    const std::size_t from = kept.size(); // a layer drawn whole may hold another one inside
     auto rows = [&](bool save) {
-        std::size_t at = 0;
+        std::size_t at = from;
         for (const Box& part : outside) {
             if (part.empty()) continue;
             const auto x = static_cast<std::size_t>(part.x0) * 4;
@@ -320,6 +322,7 @@ void drawWholeKeepingOutside(ShadowRenderer& shadows, cairo_t* cr, const Node& n
     drawNode(shadows, cr, node, clip, nullptr);
     cairo_surface_flush(redraw.surface);
     rows(false);
+    kept.resize(from);
     cairo_surface_mark_dirty(redraw.surface);
 }
 
@@ -517,6 +520,19 @@ void drawNode(ShadowRenderer& shadows, cairo_t* cr, const Node& node, const Box&
         // through the box; any other layer is drawn part by part clipped to the box when that
         // comes out the same, else whole.
         if (!group && !sameUnderBoxClip(node, m)) {
+            const Box body = deviceBox(node.contentExtent, m).intersect(clip);
+            if (node.shadow && !node.look->masksToBounds() && body.intersect(redraw->box).empty()) {
+                // Only the shadow reaches the box, and a shadow painted on whole pixels comes
+                // out the same clipped (unless the bounds clip it).
+                cairo_save(cr);
+                cairo_set_matrix(cr, &m);
+                {
+                    BoxClip part(cr, redraw);
+                    drawShadow(shadows, cr, node, unit(node.look->opacity()), clip);
+                }
+                cairo_restore(cr);
+                return;
+            }
             drawWholeKeepingOutside(shadows, cr, node, clip, seen, *redraw);
             return;
         }
@@ -596,6 +612,7 @@ using namespace pelmora::detail;
 
 struct CARenderer::State {
     ShadowRenderer shadows;
+    std::vector<std::uint8_t> kept; // pixels put back around a part redrawn, kept for reuse
     // The frame last drawn by `render` or `renderDamage`, to tell whether the image handed to
     // `renderDamage` is still it: same tree, size, scale, background and pixel buffer, and no
     // damage taken by anyone else since.
@@ -650,7 +667,8 @@ CARenderResult checkSurface(CGSize size, CGFloat scale, Surface& out) {
 // cleared and drawn again (`Redraw`).
 CARenderResult drawTree(ShadowRenderer& shadows, const CALayer& layer, const Surface& s,
                         CGFloat scale, const std::optional<CGColor>& background,
-                        std::uint8_t* pixels, const std::vector<Box>* boxes) {
+                        std::uint8_t* pixels, const std::vector<Box>* boxes,
+                        std::vector<std::uint8_t>* kept = nullptr) {
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
         pixels, CAIRO_FORMAT_ARGB32, s.width, s.height, s.stride));
     std::unique_ptr<cairo_t, ContextDeleter> context(cairo_create(surface.get()));
@@ -694,7 +712,7 @@ CARenderResult drawTree(ShadowRenderer& shadows, const CALayer& layer, const Sur
         // One box at a time: under a clip of several boxes Cairo antialiases even rectangles
         // differently.
         for (const Box& box : *boxes) {
-            const Redraw redraw{box, surface.get(), pixels, s.stride, s.width, s.height};
+            const Redraw redraw{box, surface.get(), pixels, s.stride, s.width, s.height, kept};
             draw(&redraw);
         }
     }
@@ -838,8 +856,8 @@ CADamageRenderResult CARenderer::renderDamage(const CALayer& layer, CGSize size,
     cairo_region_destroy(region);
     if (boxes.empty()) return result; // nothing changed
 
-    CARenderResult drawn =
-        drawTree(state_->shadows, layer, s, scale, background_, frame.pixels.data(), &boxes);
+    CARenderResult drawn = drawTree(state_->shadows, layer, s, scale, background_,
+                                    frame.pixels.data(), &boxes, &state_->kept);
     if (!drawn) {
         frame.width = frame.height = frame.stride = 0;
         frame.pixels.clear();

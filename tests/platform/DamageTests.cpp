@@ -2,7 +2,6 @@
 // the desktop window draws nothing while nothing changes.
 #include "platform/desktop/UIDesktopWindow.h"
 #include "platform/foundation/NSRunLoop.h"
-#include "platform/graphics/CGImagePNG.h"
 #include "platform/quartz/CAAnimation.h"
 #include "platform/quartz/CALayer.h"
 #include "platform/quartz/CAShapeLayer.h"
@@ -14,10 +13,10 @@
 #include "support/EventDriver.h"
 #include "support/FreshProcess.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
