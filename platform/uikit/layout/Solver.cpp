@@ -713,15 +713,20 @@ struct Solver::Impl {
         setRow(e, r);
         setRow(b, kNone);
         if (!isRestricted(e)) rankDefinition(e);
-        // Definitions may keep naming e; restricted rows must not.
+        becameBasic(e, r);
+    }
+
+    // s has just become basic in row r: restricted rows take its row in its place (definitions
+    // may keep naming it) and its cost moves onto the row's symbols.
+    void becameBasic(Sym s, std::uint32_t r) {
         scratchRows.clear();
-        for (std::uint32_t r2 : syms[e].column)
+        for (std::uint32_t r2 : syms[s].column)
             if (isRestricted(rows[r2].basic)) scratchRows.push_back(r2);
         for (std::uint32_t r2 : scratchRows) {
-            substitute(r2, e, r);
+            substitute(r2, s, r);
             noteRow(r2);
         }
-        substituteCost(e);
+        substituteCost(s);
     }
 
     // Among tied rows: Bland's lowest symbol, unless one pivot is much larger than the other
@@ -1006,6 +1011,14 @@ struct Solver::Impl {
         info.accScale += std::fabs(c);
     }
 
+    // Replaces lin's terms by what accAdd gathered since accEpoch moved, dust dropped, sorted.
+    void takeAccumulated(Linear& lin) {
+        lin.terms.clear();
+        for (Sym s : touched)
+            if (!cancelled(syms[s].acc, syms[s].accScale)) lin.terms.emplace_back(s, syms[s].acc);
+        std::sort(lin.terms.begin(), lin.terms.end());
+    }
+
     // Rewrites lin in parametric symbols only. Definitions are taken deepest first, each once
     // every definition that names it has passed its share on, so a share that cancelled (a
     // view's top reached through two of its subviews) is dropped before its own definition is
@@ -1062,10 +1075,7 @@ struct Solver::Impl {
                     accAdd(t.sym, k * t.coeff);
             }
         }
-        lin.terms.clear();
-        for (Sym s : touched)
-            if (!cancelled(syms[s].acc, syms[s].accScale)) lin.terms.emplace_back(s, syms[s].acc);
-        std::sort(lin.terms.begin(), lin.terms.end());
+        takeAccumulated(lin);
     }
 
     // Replaces each definition lin names by its row, one level deep; false if it named none.
@@ -1086,10 +1096,7 @@ struct Solver::Impl {
             for (const Cell& t : row.terms)
                 accAdd(t.sym, c * t.coeff);
         }
-        lin.terms.clear();
-        for (Sym s : touched)
-            if (!cancelled(syms[s].acc, syms[s].accScale)) lin.terms.emplace_back(s, syms[s].acc);
-        std::sort(lin.terms.begin(), lin.terms.end());
+        takeAccumulated(lin);
         return true;
     }
 
@@ -1301,15 +1308,7 @@ struct Solver::Impl {
                 for (auto& t : lin.terms)
                     t.second = -t.second;
             }
-            std::uint32_t r = installRow(lin, earlier);
-            scratchRows.clear();
-            for (std::uint32_t r2 : syms[earlier].column)
-                if (isRestricted(rows[r2].basic)) scratchRows.push_back(r2);
-            for (std::uint32_t r2 : scratchRows) {
-                substitute(r2, earlier, r);
-                noteRow(r2);
-            }
-            substituteCost(earlier);
+            becameBasic(earlier, installRow(lin, earlier));
             return Status::ok;
         }
         return installWithArtificial(rec, lin);
