@@ -63,6 +63,13 @@ public:
             auto cast = std::dynamic_pointer_cast<typename V::element_type>(*p);
             if (!cast) return std::nullopt;
             return cast;
+        } else if constexpr (IsOptional<V>::value) {
+            // An optional property takes its value type (a layout file's string sets an
+            // optional text) and nil as none.
+            if (!value_.has_value()) return V{};
+            if (auto p = std::any_cast<V>(&value_)) return *p;
+            if (auto inner = as<typename V::value_type>()) return V(std::move(*inner));
+            return std::nullopt;
         } else {
             if (auto p = std::any_cast<V>(&value_)) return *p;
             return std::nullopt;
@@ -70,6 +77,8 @@ public:
     }
 
 private:
+    template <class T> struct IsOptional : std::false_type {};
+    template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
     template <class T> struct IsObjectPtr : std::false_type {};
     template <class T>
     struct IsObjectPtr<std::shared_ptr<T>> : std::is_base_of<NSObject, std::remove_const_t<T>> {};

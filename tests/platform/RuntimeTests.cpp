@@ -1,6 +1,8 @@
 #include "platform/foundation/NSObject.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -23,6 +25,8 @@ public:
     std::string nameValue() const { return name; }
     void setEnabled(bool value) { enabled = value; }
     bool isEnabled() const { return enabled; }
+    void setNickname(std::optional<std::string> value) { nickname = std::move(value); }
+    std::optional<std::string> nicknameValue() const { return nickname; }
     void increment() { ++count; }
     void add(int amount) { count += amount; }
 
@@ -30,6 +34,7 @@ public:
     double scale = 1;
     std::string name;
     bool enabled = false;
+    std::optional<std::string> nickname = "none yet";
     int count = 0;
     bool initialisedWithSelf = false;
     std::string kindSeenInInit;
@@ -50,6 +55,7 @@ NS_DEFINE_CLASS(Counter, [](NSClass& c) {
         .property("scale", &Counter::setScale, &Counter::scaleValue)
         .property("name", &Counter::setName, &Counter::nameValue)
         .property("enabled", &Counter::setEnabled, &Counter::isEnabled)
+        .property("nickname", &Counter::setNickname, &Counter::nicknameValue)
         .method("increment", &Counter::increment)
         .method("add:", &Counter::add);
 })
@@ -92,6 +98,21 @@ TEST(Runtime, KeyPathsAreSetByNameWithConvertedValues) {
     EXPECT_FALSE(loud->setValueForKey("nothing", 1));
     EXPECT_FALSE(loud->setValueForKey("step", std::string("four")));
     EXPECT_EQ(loud->step, 4);
+}
+
+TEST(Runtime, OptionalKeysTakeTheirValueTypeAndNil) {
+    auto counter = NSObject::make<Counter>();
+    EXPECT_TRUE(counter->setValueForKey("nickname", "Pel")); // a layout file's string
+    EXPECT_EQ(counter->nickname, "Pel");
+    EXPECT_TRUE(counter->setValueForKey("nickname", KeyValue())); // nil
+    EXPECT_EQ(counter->nickname, std::nullopt);
+    EXPECT_TRUE(
+        counter->setValueForKey("nickname", std::optional<std::string>(std::string("again"))));
+    EXPECT_EQ(counter->nickname, "again");
+    EXPECT_FALSE(counter->setValueForKey("nickname", 4)); // a number is no text
+    EXPECT_EQ(counter->nickname, "again");
+    EXPECT_EQ(counter->valueForKey("nickname").as<std::optional<std::string>>(),
+              std::optional<std::string>("again"));
 }
 
 TEST(Runtime, SelectorsAreReachableByName) {
