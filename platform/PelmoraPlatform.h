@@ -32,6 +32,7 @@
 #include "platform/uikit/controls/UIButton.h"
 #include "platform/uikit/controls/UIControl.h"
 #include "platform/uikit/controls/UIImageView.h"
+#include "platform/uikit/controls/UIPickerView.h"
 #include "platform/uikit/drawing/UIBezierPath.h"
 #include "platform/uikit/drawing/UIColor.h"
 #include "platform/uikit/drawing/UIImage.h"
