@@ -6,18 +6,86 @@
 #include "platform/uikit/events/UIApplication.h"
 #include "platform/uikit/events/UITouch.h"
 #include "platform/uikit/text/UIKeyInput.h"
+#include "platform/uikit/text/UIPasteboard.h"
+#include "platform/uikit/view/UIResponder.h"
 #include "platform/uikit/view/UIScreen.h"
 #include "platform/uikit/view/UIWindow.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
+#include <string>
 
 namespace {
 // The longest an idle turn sleeps, so that a host's per-turn work still runs now and then.
 constexpr int kIdleWaitMilliseconds = 100;
 // Animations are drawn at about sixty frames a second.
 constexpr Uint32 kFrameMilliseconds = 16;
+
+std::optional<std::string> readClipboard() {
+    if (!SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::string copy(text);
+    SDL_free(text);
+    // SDL gives an empty string for a clipboard without text.
+    if (copy.empty()) return std::nullopt;
+    return copy;
+}
+
+// The editing keys, for a first responder that takes typed text. False when there is none or
+// the key is not one of them: it then goes to the host.
+bool sendEditingKey(UIApplication& app, const SDL_Keysym& keysym) {
+    if (!dynamic_cast<UIKeyInput*>(UIResponder::currentFirstResponder())) return false;
+    const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
+    const bool control = (keysym.mod & KMOD_CTRL) != 0;
+    const bool alt = (keysym.mod & KMOD_ALT) != 0;
+    const bool gui = (keysym.mod & KMOD_GUI) != 0;
+    using Direction = UITextLayoutDirection;
+    using Granularity = UITextGranularity;
+    switch (keysym.sym) {
+    case SDLK_BACKSPACE:
+        return app.handleDeleteBackward();
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER:
+        return app.handleReturn();
+    case SDLK_LEFT:
+    case SDLK_RIGHT:
+        return app.handleMoveInsertionPoint(
+            keysym.sym == SDLK_LEFT ? Direction::left : Direction::right, shift,
+            gui              ? Granularity::line
+            : alt || control ? Granularity::word
+                             : Granularity::character);
+    case SDLK_UP:
+    case SDLK_DOWN:
+        return app.handleMoveInsertionPoint(keysym.sym == SDLK_UP ? Direction::up : Direction::down,
+                                            shift,
+                                            gui ? Granularity::document : Granularity::character);
+    case SDLK_HOME:
+    case SDLK_END:
+        return app.handleMoveInsertionPoint(
+            keysym.sym == SDLK_HOME ? Direction::left : Direction::right, shift,
+            control ? Granularity::document : Granularity::line);
+    default:
+        break;
+    }
+    if (!control && !gui) return false;
+    switch (keysym.sym) {
+    case SDLK_a:
+        return app.handleSelectAll();
+    case SDLK_c:
+        return app.handleCopy();
+    case SDLK_x:
+        return app.handleCut();
+    case SDLK_v:
+        return app.handlePasteFromPasteboard();
+    default:
+        return false;
+    }
+}
 } // namespace
 
 struct UIDesktopWindow::State {
@@ -31,6 +99,7 @@ struct UIDesktopWindow::State {
     Options options;
     bool mouseDown = false;
     bool ownsSDL = false;
+    bool ownsClipboard = false; // the general pasteboard reads and writes SDL's
     // The whole frame must be shown again: the first one, another UIWindow, or the desktop
     // window was exposed or resized.
     bool exposed = true;
@@ -41,6 +110,7 @@ UIDesktopWindow::UIDesktopWindow()
     : state_(std::make_unique<State>()) {}
 
 UIDesktopWindow::~UIDesktopWindow() {
+    if (state_->ownsClipboard) UIPasteboard::generalPasteboard()->setSystemClipboard({});
     if (state_->texture) SDL_DestroyTexture(state_->texture);
     if (state_->renderer) SDL_DestroyRenderer(state_->renderer);
     if (state_->window) SDL_DestroyWindow(state_->window);
@@ -79,7 +149,11 @@ bool UIDesktopWindow::open(const std::shared_ptr<UIWindow>& window, const Option
     state_->renderer = SDL_CreateRenderer(state_->window, -1, SDL_RENDERER_SOFTWARE);
     if (!state_->renderer) return fail("cannot draw into the window");
     state_->painter->setScale(scale);
+    // Typed text arrives as text events, composed by the desktop's keyboard layout.
     SDL_StartTextInput();
+    UIPasteboard::generalPasteboard()->setSystemClipboard(
+        {readClipboard, [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }});
+    state_->ownsClipboard = true;
     // Animations follow the wall clock in a window.
     pelmora::detail::Clock::shared().useRealTime();
     return true;
@@ -111,7 +185,7 @@ void UIDesktopWindow::pushClick(CGPoint point) {
     SDL_PushEvent(&event);
 }
 
-void UIDesktopWindow::pushKey(const std::string& name) {
+void UIDesktopWindow::pushKey(const std::string& name, unsigned modifiers) {
     SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
     if (key == SDLK_UNKNOWN) return;
     SDL_Event event{};
@@ -119,11 +193,37 @@ void UIDesktopWindow::pushKey(const std::string& name) {
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = key;
     event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    Uint16 mod = KMOD_NONE;
+    if (modifiers & shift) mod |= KMOD_LSHIFT;
+    if (modifiers & control) mod |= KMOD_LCTRL;
+    if (modifiers & alt) mod |= KMOD_LALT;
+    if (modifiers & command) mod |= KMOD_LGUI;
+    event.key.keysym.mod = mod;
     event.key.windowID = state_->window ? SDL_GetWindowID(state_->window) : 0;
     SDL_PushEvent(&event);
     event.type = SDL_KEYUP;
     event.key.state = SDL_RELEASED;
     SDL_PushEvent(&event);
+}
+
+void UIDesktopWindow::pushText(const std::string& text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = state_->window ? SDL_GetWindowID(state_->window) : 0;
+    // An event holds a little text; longer text goes in several, never cutting a UTF-8
+    // sequence.
+    constexpr std::size_t room = sizeof(event.text.text) - 1;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = std::min(text.size(), at + room);
+        while (end > at + 1 && end < text.size() &&
+               (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        std::fill(std::begin(event.text.text), std::end(event.text.text), '\0');
+        std::copy(text.begin() + static_cast<std::ptrdiff_t>(at),
+                  text.begin() + static_cast<std::ptrdiff_t>(end), event.text.text);
+        SDL_PushEvent(&event);
+        at = end;
+    }
 }
 
 void UIDesktopWindow::handle(const void* raw) {
@@ -171,21 +271,9 @@ void UIDesktopWindow::handle(const void* raw) {
         ++keys_;
         break;
     case SDL_KEYDOWN: {
-        SDL_Keycode key = event.key.keysym.sym;
-        bool command = (event.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
-        bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+        const SDL_Keycode key = event.key.keysym.sym;
         ++keys_;
-        if (command && key == SDLK_v) {
-            if (char* text = SDL_GetClipboardText()) {
-                app->handlePaste(text);
-                SDL_free(text);
-            }
-        } else if (key == SDLK_BACKSPACE) {
-            app->handleDeleteBackward();
-        } else if (key == SDLK_LEFT &&
-                   app->handleMoveInsertionPoint(UITextLayoutDirection::left, shift)) {
-        } else if (key == SDLK_RIGHT &&
-                   app->handleMoveInsertionPoint(UITextLayoutDirection::right, shift)) {
+        if (sendEditingKey(*app, event.key.keysym)) {
         } else if (onKey && onKey(SDL_GetKeyName(key))) {
         } else if (key == SDLK_ESCAPE) {
             quit_ = true;

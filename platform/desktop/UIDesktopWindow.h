@@ -19,10 +19,23 @@ class UIWindow;
 /// while nothing changes the loop draws nothing and sleeps until an event, the run loop's next
 /// timer or a tenth of a second, whichever comes first.
 ///
-/// Keys the host does not take go to `onKey` first (the catalogue switches pages with them);
-/// text, Backspace, the arrows and Ctrl+V go to the first responder.
+/// While the first responder takes typed text (UIKeyInput), the editing keys go to it: text,
+/// Backspace, Return, the arrows (Shift extends the selection; left and right by word with Alt
+/// or Ctrl and to the line's ends with Cmd, up and down to the text's ends with Cmd), Home and
+/// End (the line; with Ctrl the text) and Ctrl or Cmd with A, C, X and V. Every other key, and
+/// every key while no text input has focus, goes to `onKey` (the catalogue switches pages with
+/// them). Copy, cut and paste go through the general pasteboard, connected to the desktop's
+/// clipboard while the window is open.
 class PELMORA_EXPORT UIDesktopWindow {
 public:
+    /// Modifier keys held with a pushed key.
+    enum KeyModifier : unsigned {
+        shift = 1u << 0,
+        control = 1u << 1,
+        alt = 1u << 2,
+        command = 1u << 3, // the GUI key
+    };
+
     struct Options {
         std::string title = "Pelmora";
         /// Pixels per point, in (0, 4]; 0 takes the main screen's scale when the window opens.
@@ -70,8 +83,11 @@ public:
 
     /// Pushes a mouse click at a point (in points) into the window's own event queue.
     void pushClick(CGPoint point);
-    /// Pushes a key press and release by SDL key name into the window's own event queue.
-    void pushKey(const std::string& name);
+    /// Pushes a key press and release by SDL key name into the window's own event queue, with
+    /// the modifiers (KeyModifier bits) held.
+    void pushKey(const std::string& name, unsigned modifiers = 0);
+    /// Pushes typed text into the window's own event queue, as a keyboard delivers it.
+    void pushText(const std::string& text);
 
     /// Touches and keys delivered so far (for checks).
     int touchesDelivered() const { return touches_; }

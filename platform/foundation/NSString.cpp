@@ -2,8 +2,11 @@
 
 #include "platform/foundation/UTF8.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 
 namespace pelmora::detail {
@@ -61,18 +64,121 @@ struct BreakIteratorCloser {
     void operator()(UBreakIterator* it) const { ubrk_close(it); }
 };
 
-// Opening a break iterator loads and compiles rules; one per thread is reused.
+UBreakIterator* openBreakIterator(UBreakIteratorType type) {
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* it = ubrk_open(type, "", nullptr, 0, &status);
+    if (U_FAILURE(status)) {
+        if (it) ubrk_close(it);
+        it = nullptr;
+    }
+    return it;
+}
+
+// Opening a break iterator loads and compiles rules; one of each kind per thread is reused.
 UBreakIterator* characterBreakIterator() {
-    thread_local std::unique_ptr<UBreakIterator, BreakIteratorCloser> iterator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UBreakIterator* it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
-        if (U_FAILURE(status)) {
-            if (it) ubrk_close(it);
-            it = nullptr;
-        }
-        return std::unique_ptr<UBreakIterator, BreakIteratorCloser>(it);
-    }();
+    thread_local std::unique_ptr<UBreakIterator, BreakIteratorCloser> iterator(
+        openBreakIterator(UBRK_CHARACTER));
     return iterator.get();
+}
+
+UBreakIterator* wordBreakIterator() {
+    thread_local std::unique_ptr<UBreakIterator, BreakIteratorCloser> iterator(
+        openBreakIterator(UBRK_WORD));
+    return iterator.get();
+}
+
+// The boundaries of one text, from ICU when it can, else at every code point (what is left
+// without ICU's data). Holds the shared iterator on the text while it lives.
+class Boundaries {
+public:
+    Boundaries(UBreakIterator* it, std::u16string_view text)
+        : text_(text) {
+        // ICU counts in 32-bit offsets.
+        if (!it || text.empty() || text.size() > static_cast<std::size_t>(INT32_MAX)) return;
+        UErrorCode status = U_ZERO_ERROR;
+        // UText takes a 64-bit length, so no text is too long for the iterator.
+        utext_ = utext_openUChars(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+        if (utext_ && U_SUCCESS(status)) ubrk_setUText(it, utext_, &status);
+        if (utext_ && U_SUCCESS(status)) it_ = it;
+    }
+    ~Boundaries() {
+        if (it_) {
+            // Leave no pointer to the caller's buffer behind in the shared iterator.
+            static const char16_t empty[1] = {0};
+            UErrorCode ignored = U_ZERO_ERROR;
+            ubrk_setText(it_, empty, 0, &ignored);
+        }
+        if (utext_) utext_close(utext_);
+    }
+    Boundaries(const Boundaries&) = delete;
+    Boundaries& operator=(const Boundaries&) = delete;
+
+    std::size_t size() const { return text_.size(); }
+    /// The last boundary strictly before `i` (0 when none).
+    std::size_t before(std::size_t i) const {
+        if (i == 0) return 0;
+        i = std::min(i, text_.size());
+        // ICU moves an offset between surrogate halves back to the pair's start first, which
+        // is no boundary strictly before it; the pair's end has the same boundaries before.
+        if (i < text_.size() && isHigh(text_[i - 1]) && isLow(text_[i])) ++i;
+        if (it_) {
+            const int32_t found = ubrk_preceding(it_, static_cast<int32_t>(i));
+            return found == UBRK_DONE ? 0 : static_cast<std::size_t>(found);
+        }
+        std::size_t at = i - 1;
+        if (at > 0 && isLow(text_[at]) && isHigh(text_[at - 1])) --at;
+        return at;
+    }
+    /// The first boundary strictly after `i` (the end when none).
+    std::size_t after(std::size_t i) const {
+        if (i >= text_.size()) return text_.size();
+        if (it_) {
+            const int32_t found = ubrk_following(it_, static_cast<int32_t>(i));
+            return found == UBRK_DONE ? text_.size() : static_cast<std::size_t>(found);
+        }
+        return i + decodeUTF16(text_, i).size;
+    }
+    /// The segment holding unit `i` (which must be inside the text).
+    std::pair<std::size_t, std::size_t> segmentAt(std::size_t i) const {
+        const std::size_t end = after(i);
+        return {before(end), end};
+    }
+
+private:
+    std::u16string_view text_;
+    UBreakIterator* it_ = nullptr;
+    UText* utext_ = nullptr;
+};
+
+// A word segment holds something other than spaces, punctuation and invisible controls:
+// letters, digits, ideographs, symbols and emoji. What option-arrow moves skip is the rest.
+bool isWord(std::u16string_view text, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end;) {
+        const DecodedCodePoint d = decodeUTF16(text, i);
+        i += d.size;
+        switch (u_charType(static_cast<UChar32>(d.codePoint))) {
+        case U_SPACE_SEPARATOR:
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR:
+        case U_CONTROL_CHAR:
+        case U_FORMAT_CHAR:
+        case U_DASH_PUNCTUATION:
+        case U_START_PUNCTUATION:
+        case U_END_PUNCTUATION:
+        case U_CONNECTOR_PUNCTUATION:
+        case U_OTHER_PUNCTUATION:
+        case U_INITIAL_PUNCTUATION:
+        case U_FINAL_PUNCTUATION:
+            continue;
+        default:
+            return true;
+        }
+    }
+    return false;
+}
+
+NSRange rangeOf(std::pair<std::size_t, std::size_t> segment) {
+    return {segment.first, segment.second - segment.first};
 }
 
 } // namespace
@@ -155,34 +261,75 @@ std::optional<std::string> NSStringSubstringWithRange(std::string_view utf8, NSR
 }
 
 NSUInteger NSStringComposedCharacterCount(std::u16string_view utf16) {
-    if (utf16.empty()) return 0;
-    UBreakIterator* it = characterBreakIterator();
-    UErrorCode status = U_ZERO_ERROR;
-    // UText takes a 64-bit length, so no text is too long for the iterator.
-    UText* text =
-        it ? utext_openUChars(nullptr, utf16.data(), static_cast<int64_t>(utf16.size()), &status)
-           : nullptr;
-    if (text && U_SUCCESS(status)) ubrk_setUText(it, text, &status);
+    const Boundaries boundaries(characterBreakIterator(), utf16);
     NSUInteger count = 0;
-    if (text && U_SUCCESS(status)) {
-        ubrk_first(it);
-        while (ubrk_next(it) != UBRK_DONE)
-            ++count;
-        // Leave no pointer to the caller's buffer behind in the shared iterator.
-        static const char16_t empty[1] = {0};
-        UErrorCode ignored = U_ZERO_ERROR;
-        ubrk_setText(it, empty, 0, &ignored);
-    } else {
-        // Without ICU's data the best remaining answer is one character per code point.
-        for (std::size_t i = 0; i < utf16.size(); i += decodeUTF16(utf16, i).size)
-            ++count;
-    }
-    if (text) utext_close(text);
+    for (std::size_t i = 0; i < utf16.size(); i = boundaries.after(i))
+        ++count;
     return count;
 }
 
 NSUInteger NSStringComposedCharacterCount(std::string_view utf8) {
     return NSStringComposedCharacterCount(NSStringToUTF16(utf8));
+}
+
+NSRange NSStringRangeOfComposedCharacterSequenceAtIndex(std::string_view utf8, NSUInteger index) {
+    const std::u16string text = NSStringToUTF16(utf8);
+    if (index >= text.size()) return {text.size(), 0};
+    const Boundaries boundaries(characterBreakIterator(), text);
+    return rangeOf(boundaries.segmentAt(index));
+}
+
+NSUInteger NSStringPreviousComposedCharacterBoundary(std::string_view utf8, NSUInteger index) {
+    const std::u16string text = NSStringToUTF16(utf8);
+    const Boundaries boundaries(characterBreakIterator(), text);
+    return boundaries.before(index);
+}
+
+NSUInteger NSStringNextComposedCharacterBoundary(std::string_view utf8, NSUInteger index) {
+    const std::u16string text = NSStringToUTF16(utf8);
+    const Boundaries boundaries(characterBreakIterator(), text);
+    return boundaries.after(index);
+}
+
+NSUInteger NSStringPreviousWordStart(std::string_view utf8, NSUInteger index) {
+    const std::u16string text = NSStringToUTF16(utf8);
+    const Boundaries words(wordBreakIterator(), text);
+    // Back over the segments before the index until one is a word: its start.
+    std::size_t at = std::min<std::size_t>(index, text.size());
+    while (at > 0) {
+        const auto segment = words.segmentAt(at - 1);
+        if (isWord(text, segment.first, segment.second)) return segment.first;
+        at = segment.first;
+    }
+    return 0;
+}
+
+NSUInteger NSStringNextWordEnd(std::string_view utf8, NSUInteger index) {
+    const std::u16string text = NSStringToUTF16(utf8);
+    const Boundaries words(wordBreakIterator(), text);
+    std::size_t at = std::min<std::size_t>(index, text.size());
+    while (at < text.size()) {
+        const auto segment = words.segmentAt(at);
+        if (isWord(text, segment.first, segment.second)) return segment.second;
+        at = segment.second;
+    }
+    return text.size();
+}
+
+NSRange NSStringWordRangeAtIndex(std::string_view utf8, NSUInteger index) {
+    const std::u16string text = NSStringToUTF16(utf8);
+    if (text.empty()) return {0, 0};
+    const Boundaries words(wordBreakIterator(), text);
+    // At the end, or just after a word, the word before is meant.
+    const std::size_t at = std::min<std::size_t>(index, text.size());
+    if (at > 0) {
+        const auto before = words.segmentAt(at - 1);
+        const bool atEnd = at == text.size();
+        if (before.second == at && (atEnd || (isWord(text, before.first, before.second) &&
+                                              !isWord(text, at, words.after(at)))))
+            return rangeOf(before);
+    }
+    return rangeOf(words.segmentAt(at));
 }
 
 std::size_t NSStringUTF8OffsetForUTF16Offset(std::string_view utf8, NSUInteger utf16Offset) {

@@ -72,6 +72,23 @@ PELMORA_EXPORT std::optional<std::string> NSStringSubstringWithRange(std::string
 PELMORA_EXPORT NSUInteger NSStringComposedCharacterCount(std::u16string_view utf16);
 PELMORA_EXPORT NSUInteger NSStringComposedCharacterCount(std::string_view utf8);
 
+/// Text segmentation (ICU), in UTF-16 offsets of the UTF-8 text. Offsets past the end are
+/// taken as the end.
+/// The user-perceived character holding `index` (an empty range at the end of the text).
+PELMORA_EXPORT NSRange NSStringRangeOfComposedCharacterSequenceAtIndex(std::string_view utf8,
+                                                                       NSUInteger index);
+/// The nearest character boundary strictly before / after `index` (0 / the length at the ends).
+PELMORA_EXPORT NSUInteger NSStringPreviousComposedCharacterBoundary(std::string_view utf8,
+                                                                    NSUInteger index);
+PELMORA_EXPORT NSUInteger NSStringNextComposedCharacterBoundary(std::string_view utf8,
+                                                                NSUInteger index);
+/// The start of the word before `index` / the end of the word after it, skipping spaces and
+/// punctuation between (as option-arrow moves on the platform).
+PELMORA_EXPORT NSUInteger NSStringPreviousWordStart(std::string_view utf8, NSUInteger index);
+PELMORA_EXPORT NSUInteger NSStringNextWordEnd(std::string_view utf8, NSUInteger index);
+/// The word holding `index`, or the run of spaces or the character there when it is none.
+PELMORA_EXPORT NSRange NSStringWordRangeAtIndex(std::string_view utf8, NSUInteger index);
+
 /// Byte offset in the UTF-8 text of a UTF-16 offset, and back. Offsets past the end give the
 /// end; an offset inside a character (between surrogate halves, or inside a UTF-8 sequence)
 /// gives the start of that character.

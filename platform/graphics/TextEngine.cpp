@@ -1,5 +1,6 @@
 #include "platform/graphics/TextEngine.h"
 
+#include "platform/foundation/NSString.h"
 #include "platform/foundation/UTF8.h"
 
 #include <algorithm>
@@ -122,6 +123,9 @@ struct Prepared {
     std::vector<TextStyle> styles;
     std::vector<std::size_t> ends; // run i covers [ends[i-1], ends[i])
     TextStyle fallback;
+    // UTF-16 offsets, in the content's text, of the NULs left out, and that text's length.
+    std::vector<std::size_t> droppedUnits;
+    std::size_t contentUnits = 0;
 
     std::size_t runAt(std::size_t byte) const {
         auto found = std::upper_bound(ends.begin(), ends.end(), byte);
@@ -166,7 +170,10 @@ Prepared prepare(const TextContent& content) {
             piece = kReplacementCharacterUTF8; // ill-formed bytes, or a U+FFFD of the text's own
         } else if (decoded.codePoint != 0) {
             piece = std::string_view(text).substr(i, decoded.size);
+        } else {
+            prepared.droppedUnits.push_back(prepared.contentUnits);
         }
+        prepared.contentUnits += decoded.codePoint >= 0x10000 ? 2 : 1;
         i += decoded.size;
         if (piece.empty()) continue;
         if (run != lastRun) {
@@ -547,15 +554,20 @@ struct TextLayout::Impl {
         PangoLayoutLine* line = nullptr;
         double logicalX = 0;
         double width = 0;
+        std::size_t base = 0;           // where its layout's text starts, in the prepared text
+        std::size_t start = 0, end = 0; // its text, in the prepared text
     };
-    // The pieces after the first, in reading order, and the first one's width.
+    // The pieces after the first, in reading order, and the first one's width and end.
     struct Joined {
         double firstWidth = 0;
+        std::size_t firstEnd = 0;
         std::vector<Segment> more;
     };
     struct Line {
         PangoLayoutLine* line = nullptr; // of a layout in `layouts`; null only if Pango fails
         std::size_t start = 0;           // first byte, in the prepared text
+        std::size_t end = 0;             // past its last byte, the line break left out
+        std::size_t base = 0;            // where the text of its layout starts
         bool endsParagraph = false;
         TextParagraphSettings paragraph;
         FontExtents extents;
@@ -565,9 +577,8 @@ struct TextLayout::Impl {
         TextLineMetrics metrics;
         double baselineOffset = 0;
         std::unique_ptr<Joined> joined; // none for a line from one layout, as nearly all are
-        // Broken here from measures: the text is [start, end), its layout made when drawn.
+        // Broken here from measures: its layout is made when drawn (or measured).
         bool deferred = false;
-        std::size_t end = 0;
     };
 
     std::vector<PangoLayout*> layouts;
@@ -580,6 +591,10 @@ struct TextLayout::Impl {
     std::vector<TextLineMetrics> metrics;
     CGSize size{0, 0};
     bool truncated = false;
+    // For geometry: the width lines are aligned in (none: unlimited), and the line an empty
+    // text's caret stands on.
+    std::optional<double> limitWidth;
+    Line emptyLine;
 
     ~Impl() {
         for (PangoLayout* layout : layouts)
@@ -600,6 +615,18 @@ struct TextLayout::Impl {
     void realize(Line& line, const Prepared& prepared);
     void stack();
     static void setHeight(Line& line);
+    static double alignmentOffset(const Line& line, double boxWidth);
+    // Calls `visit(piece, left)` for each piece of the line in reading order, `left` where the
+    // piece starts from the line's left end, until it returns true.
+    template <class Visit> static void forEachPiece(const Line& line, Visit&& visit);
+
+    // Geometry (byte offsets in the prepared text).
+    double boxWidth() const { return limitWidth ? *limitWidth : size.width; }
+    std::size_t byteForUnit(std::size_t unit) const;
+    std::size_t unitForByte(std::size_t byte) const;
+    std::size_t lineIndexAt(std::size_t byte) const;
+    double xOf(Line& line, std::size_t byte);
+    std::size_t byteAt(Line& line, double x);
     // Adds the next piece of an unwrapped line to it.
     static void join(Line& line, const Line& piece);
 };
@@ -617,8 +644,11 @@ void TextLayout::Impl::setHeight(Line& line) {
 }
 
 void TextLayout::Impl::join(Line& line, const Line& piece) {
-    if (!line.joined) line.joined = std::make_unique<Joined>(Joined{line.metrics.width, {}});
-    line.joined->more.push_back({piece.line, piece.logicalX, piece.metrics.width});
+    if (!line.joined)
+        line.joined = std::make_unique<Joined>(Joined{line.metrics.width, line.end, {}});
+    line.joined->more.push_back(
+        {piece.line, piece.logicalX, piece.metrics.width, piece.base, piece.start, piece.end});
+    line.end = piece.end;
     line.metrics.width += piece.metrics.width;
     line.extents.ascent = std::max(line.extents.ascent, piece.extents.ascent);
     line.extents.descent = std::max(line.extents.descent, piece.extents.descent);
@@ -637,6 +667,8 @@ TextLayout::Impl::Line TextLayout::Impl::lineOf(PangoLayoutLine* pangoLine,
     std::size_t localLength = pangoLine ? static_cast<std::size_t>(pangoLine->length) : 0;
     line.start = std::min(offset + localStart, mapEnd);
     std::size_t end = std::min(line.start + localLength, mapEnd);
+    line.end = end;
+    line.base = offset;
 
     line.extents = extentsOfRange(prepared, line.start, end);
 
@@ -779,6 +811,7 @@ TextLayout::Impl::breakMeasured(PangoContext* context, const Prepared& prepared,
         line.paragraph = settings;
         line.start = at + bytes[breaks[b].first];
         line.end = at + bytes[breaks[b].end];
+        line.base = line.start;
         line.metrics.width = static_cast<double>(breaks[b].width) / PANGO_SCALE;
         // Pango shapes a piece of a word afresh, without the kerning to the letter that now
         // starts the next line: its width is that line's own.
@@ -906,6 +939,134 @@ void TextLayout::Impl::layOut(PangoContext* context, const Prepared& prepared, s
     } while (at < end);
 }
 
+double TextLayout::Impl::alignmentOffset(const Line& line, double boxWidth) {
+    TextAlignment alignment = line.paragraph.alignment;
+    if (alignment == TextAlignment::natural)
+        alignment = line.rightToLeft ? TextAlignment::right : TextAlignment::left;
+    if (!(boxWidth > 0)) return 0;
+    if (alignment == TextAlignment::right) return boxWidth - line.metrics.width;
+    if (alignment == TextAlignment::center) return (boxWidth - line.metrics.width) / 2;
+    return 0;
+}
+
+template <class Visit> void TextLayout::Impl::forEachPiece(const Line& line, Visit&& visit) {
+    const Joined* joined = line.joined.get();
+    const Segment first{line.line, line.logicalX, joined ? joined->firstWidth : line.metrics.width,
+                        line.base, line.start,    joined ? joined->firstEnd : line.end};
+    const std::size_t pieces = joined ? joined->more.size() + 1 : 1;
+    // Pieces follow one another in reading order; `x` is where the next one starts.
+    double x = line.rightToLeft ? line.metrics.width : 0;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        const Segment& piece = i == 0 ? first : joined->more[i - 1];
+        const double left = line.rightToLeft ? x - piece.width : x;
+        x = line.rightToLeft ? left : left + piece.width;
+        if (visit(piece, left)) return;
+    }
+}
+
+std::size_t TextLayout::Impl::byteForUnit(std::size_t unit) const {
+    const std::vector<std::size_t>& dropped = source->droppedUnits;
+    unit = std::min(unit, source->contentUnits);
+    const auto before = static_cast<std::size_t>(
+        std::lower_bound(dropped.begin(), dropped.end(), unit) - dropped.begin());
+    return NSStringUTF8OffsetForUTF16Offset(source->text, unit - before);
+}
+
+std::size_t TextLayout::Impl::unitForByte(std::size_t byte) const {
+    std::size_t unit = NSStringUTF16OffsetForUTF8Offset(source->text, byte);
+    // A dropped NUL that stood before this place in the prepared text counts again. The k-th
+    // of them stood at `dropped[k] - k` there.
+    std::size_t k = 0;
+    for (std::size_t dropped : source->droppedUnits) {
+        if (dropped - k >= unit) break;
+        ++k;
+    }
+    return unit + k;
+}
+
+std::size_t TextLayout::Impl::lineIndexAt(std::size_t byte) const {
+    // The last line starting at or before the byte: a line that wraps ends where the next
+    // begins, and that place belongs to the next line.
+    auto after = std::upper_bound(lines.begin(), lines.end(), byte,
+                                  [](std::size_t b, const Line& line) { return b < line.start; });
+    return after == lines.begin() ? 0 : static_cast<std::size_t>(after - lines.begin()) - 1;
+}
+
+double TextLayout::Impl::xOf(Line& line, std::size_t byte) {
+    if (source) realize(line, *source);
+    byte = std::clamp(byte, line.start, std::max(line.start, line.end));
+    double found = 0;
+    const std::size_t pieces = line.joined ? line.joined->more.size() + 1 : 1;
+    std::size_t index = 0;
+    forEachPiece(line, [&](const Segment& piece, double left) {
+        ++index;
+        // The piece holding the byte, or the last: a byte between two pieces is the start of
+        // the second.
+        if (byte >= piece.end && index < pieces) return false;
+        found = left;
+        if (!piece.line) {
+            if (byte >= piece.end) found += piece.width;
+            return true;
+        }
+        const long long first = piece.line->start_index;
+        const long long local =
+            std::clamp(static_cast<long long>(byte) - static_cast<long long>(piece.base), first,
+                       first + piece.line->length);
+        int x = 0;
+        pango_layout_line_index_to_x(piece.line, static_cast<int>(local), FALSE, &x);
+        found += static_cast<double>(x) / PANGO_SCALE - piece.logicalX;
+        return true;
+    });
+    return alignmentOffset(line, boxWidth()) + found;
+}
+
+std::size_t TextLayout::Impl::byteAt(Line& line, double x) {
+    if (source) realize(line, *source);
+    x -= alignmentOffset(line, boxWidth());
+    // The piece under the point, or the nearest one.
+    Segment piece;
+    double pieceLeft = 0, best = INFINITY;
+    forEachPiece(line, [&](const Segment& candidate, double left) {
+        const double distance = x < left                     ? left - x
+                                : x > left + candidate.width ? x - left - candidate.width
+                                                             : 0;
+        if (distance < best) {
+            best = distance;
+            piece = candidate;
+            pieceLeft = left;
+        }
+        return distance == 0;
+    });
+    std::size_t found = line.start;
+    if (!piece.line) {
+        found = x - pieceLeft < piece.width / 2 ? piece.start : piece.end;
+    } else {
+        const double within = std::clamp(x - pieceLeft, -1.0, piece.width + 1) + piece.logicalX;
+        int localIndex = 0, trailing = 0;
+        pango_layout_line_x_to_index(piece.line,
+                                     static_cast<int>(std::lround(within * PANGO_SCALE)),
+                                     &localIndex, &trailing);
+        // The index of the character under the point and how far past it the nearer edge is.
+        const char* text = pango_layout_get_text(piece.line->layout);
+        const char* at = text + localIndex;
+        const char* limit = text + piece.line->start_index + piece.line->length;
+        for (int i = 0; i < trailing && at < limit; ++i)
+            at = g_utf8_next_char(at);
+        found = piece.base + static_cast<std::size_t>(std::min(at, limit) - text);
+    }
+    found = std::clamp(found, line.start, std::max(line.start, line.end));
+    if (!line.endsParagraph && found >= line.end && line.end > line.start) {
+        // A wrapped line's end is the next line's start: the caret stays on this line, before
+        // its last character (or the space the line broke after).
+        const std::string_view text =
+            std::string_view(source->text).substr(line.start, line.end - line.start);
+        const std::size_t last =
+            NSStringPreviousComposedCharacterBoundary(text, NSStringLength(text));
+        found = line.start + NSStringUTF8OffsetForUTF16Offset(text, last);
+    }
+    return found;
+}
+
 void TextLayout::Impl::stack() {
     double y = 0;
     metrics.clear();
@@ -927,12 +1088,17 @@ void TextLayout::Impl::stack() {
 }
 
 void TextLayout::Impl::build(const TextContent& content, const TextLimits& limits) {
-    Prepared prepared = prepare(content);
+    // Kept for positions and for deferred lines.
+    source = std::make_shared<const Prepared>(prepare(content));
+    const Prepared& prepared = *source;
+    limitWidth = usableExtent(limits.size.width);
+    emptyLine.paragraph = prepared.fallback.paragraph;
+    emptyLine.extents = extentsOf(prepared.fallback);
+    setHeight(emptyLine);
     if (prepared.text.empty()) return;
     Engine& shared = engine();
     if (!shared.context) return;
 
-    const std::optional<double> limitWidth = usableExtent(limits.size.width);
     const std::optional<double> limitHeight = usableExtent(limits.size.height);
     const int pangoWidth =
         limitWidth ? std::max(1, static_cast<int>(std::lround(*limitWidth * PANGO_SCALE))) : -1;
@@ -1034,7 +1200,19 @@ void TextLayout::Impl::build(const TextContent& content, const TextLimits& limit
                 replacement = lineOf(pango_layout_get_line_readonly(layout, 0), shown, 0,
                                      shown.text.size(), settings);
             }
+            // Its text is the rest's, much as it stands from the line's start: positions in it
+            // are read from there, and it ends the text.
             replacement.start = last.start;
+            replacement.base += last.start;
+            replacement.end = prepared.text.size();
+            if (replacement.joined) {
+                replacement.joined->firstEnd += last.start;
+                for (Segment& piece : replacement.joined->more) {
+                    piece.base += last.start;
+                    piece.start += last.start;
+                    piece.end += last.start;
+                }
+            }
             replacement.clip = settings.lineBreak == TextLineBreak::clip;
             if (limitWidth && replacement.clip)
                 replacement.metrics.width = std::min(replacement.metrics.width, *limitWidth);
@@ -1045,8 +1223,6 @@ void TextLayout::Impl::build(const TextContent& content, const TextLimits& limit
     }
     stack();
     pieceWidths.clear(); // only breaking needs them
-    if (std::any_of(lines.begin(), lines.end(), [](const Line& l) { return l.deferred; }))
-        source = std::make_shared<const Prepared>(std::move(prepared));
 }
 
 TextLayout::TextLayout(const TextContent& content, const TextLimits& limits)
@@ -1077,6 +1253,67 @@ double TextLayout::lastBaseline() const {
     return impl_->lines.empty() ? 0 : impl_->lines.back().metrics.baseline;
 }
 
+CGRect TextLayout::caretRect(std::size_t offset) const {
+    Impl& impl = *impl_;
+    if (impl.lines.empty()) {
+        const Impl::Line& line = impl.emptyLine;
+        return {{Impl::alignmentOffset(line, impl.boxWidth()), 0}, {0, line.metrics.height}};
+    }
+    Impl::Line& line = impl.lines[impl.lineIndexAt(impl.byteForUnit(offset))];
+    return {{impl.xOf(line, impl.byteForUnit(offset)), line.metrics.top}, {0, line.metrics.height}};
+}
+
+std::size_t TextLayout::offsetForPoint(CGPoint point) const {
+    Impl& impl = *impl_;
+    if (impl.lines.empty()) return 0;
+    const double x = std::isnan(point.x) ? 0 : point.x;
+    const double y = std::isnan(point.y) ? 0 : point.y;
+    // The last line whose top is above the point: a gap between lines goes with the line above.
+    auto below = std::upper_bound(impl.lines.begin(), impl.lines.end(), y,
+                                  [](double v, const Impl::Line& l) { return v < l.metrics.top; });
+    Impl::Line& line = below == impl.lines.begin() ? impl.lines.front() : *(below - 1);
+    return impl.unitForByte(impl.byteAt(line, x));
+}
+
+std::vector<CGRect> TextLayout::selectionRects(std::size_t location, std::size_t length) const {
+    Impl& impl = *impl_;
+    std::vector<CGRect> rects;
+    if (impl.lines.empty() || length == 0) return rects;
+    const std::size_t from = impl.byteForUnit(location);
+    const std::size_t to =
+        impl.byteForUnit(length > std::numeric_limits<std::size_t>::max() - location
+                             ? std::numeric_limits<std::size_t>::max()
+                             : location + length);
+    if (to <= from) return rects;
+    const std::size_t first = impl.lineIndexAt(from);
+    for (std::size_t i = first; i < impl.lines.size(); ++i) {
+        Impl::Line& line = impl.lines[i];
+        if (i > first && line.start >= to) break;
+        const double a = impl.xOf(line, std::max(from, line.start));
+        double b = impl.xOf(line, std::min(to, line.end));
+        double left = std::min(a, b), right = std::max(a, b);
+        // Past the line's end the range takes in its break: the rest of the line shows it.
+        if (to > line.end && i + 1 < impl.lines.size()) right = std::max(right, impl.boxWidth());
+        rects.push_back({{left, line.metrics.top}, {right - left, line.metrics.height}});
+    }
+    return rects;
+}
+
+std::size_t TextLayout::lineIndexForOffset(std::size_t offset) const {
+    if (impl_->lines.empty()) return 0;
+    return impl_->lineIndexAt(impl_->byteForUnit(offset));
+}
+
+std::pair<std::size_t, std::size_t> TextLayout::lineRange(std::size_t line) const {
+    const Impl& impl = *impl_;
+    if (line >= impl.lines.size()) {
+        const std::size_t end = impl.source ? impl.source->contentUnits : 0;
+        return {end, end};
+    }
+    const Impl::Line& found = impl.lines[line];
+    return {impl.unitForByte(found.start), impl.unitForByte(std::max(found.start, found.end))};
+}
+
 void TextLayout::draw(cairo_t* cr, CGRect rect) const {
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS || impl_->lines.empty()) return;
     rect = CGRectStandardize(rect);
@@ -1099,16 +1336,7 @@ void TextLayout::draw(cairo_t* cr, CGRect rect) const {
             lineTop - line.metrics.height > clipBottom)
             continue;
         if (impl_->source) impl_->realize(line, *impl_->source);
-        TextAlignment alignment = line.paragraph.alignment;
-        if (alignment == TextAlignment::natural)
-            alignment = line.rightToLeft ? TextAlignment::right : TextAlignment::left;
-        double offset = 0;
-        if (boxWidth > 0) {
-            if (alignment == TextAlignment::right)
-                offset = boxWidth - line.metrics.width;
-            else if (alignment == TextAlignment::center)
-                offset = (boxWidth - line.metrics.width) / 2;
-        }
+        const double offset = Impl::alignmentOffset(line, boxWidth);
         if (line.clip) {
             cairo_save(cr);
             // Cut at the sides only: ascenders and descenders may leave the line box.
@@ -1117,25 +1345,18 @@ void TextLayout::draw(cairo_t* cr, CGRect rect) const {
                             boxWidth > 0 ? boxWidth : line.metrics.width, band * 3);
             cairo_clip(cr);
         }
-        const Impl::Joined* joined = line.joined.get();
-        const Impl::Segment first{line.line, line.logicalX,
-                                  joined ? joined->firstWidth : line.metrics.width};
-        const std::size_t pieces = joined ? joined->more.size() + 1 : 1;
-        // Pieces follow one another in reading order; `x` is where the next one starts.
-        double x = line.rightToLeft ? line.metrics.width : 0;
-        for (std::size_t i = 0; i < pieces; ++i) {
-            const Impl::Segment& piece = i == 0 ? first : joined->more[i - 1];
-            const double left = line.rightToLeft ? x - piece.width : x;
-            x = line.rightToLeft ? left : left + piece.width;
+        const bool joined = line.joined != nullptr;
+        Impl::forEachPiece(line, [&](const Impl::Segment& piece, double left) {
             // A clipped line can be far wider than the room: skip what is out of sight.
             if (!piece.line || (line.clip && boxWidth > 0 && joined &&
                                 (offset + left > boxWidth || offset + left + piece.width < 0)))
-                continue;
+                return false;
             cairo_move_to(cr, rect.origin.x + offset + left - piece.logicalX,
                           rect.origin.y + line.metrics.baseline);
             pango_cairo_show_layout_line(cr, piece.line);
             cairo_new_path(cr);
-        }
+            return false;
+        });
         if (line.clip) cairo_restore(cr);
     }
     cairo_restore(cr);

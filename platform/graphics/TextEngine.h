@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -114,6 +115,25 @@ public:
     /// Baseline of the first and last lines from the top (0 without lines).
     double firstBaseline() const;
     double lastBaseline() const;
+
+    // Positions, for editing. Offsets are UTF-16 code units of the content's text (one past
+    // the end reads as the end); points are in the rectangle `draw` is given at the origin, as
+    // wide as the width limit or, when the width is unlimited, as the text. An empty text has
+    // one empty line, in its style, for its caret.
+    /// The caret before the offset: where it stands across, its line's top and height, width 0.
+    CGRect caretRect(std::size_t offset) const;
+    /// The character boundary nearest the point, on the line at its height (the first line
+    /// above the text, the last below). A wrapped line keeps its caret before its last
+    /// character, as its end is where the next line starts.
+    std::size_t offsetForPoint(CGPoint point) const;
+    /// One rectangle per line the range touches, from the range's start to its end there,
+    /// reaching the right edge where the range goes on past the line's end.
+    std::vector<CGRect> selectionRects(std::size_t location, std::size_t length) const;
+    /// The line holding the offset; a place where a line wraps belongs to the next line.
+    std::size_t lineIndexForOffset(std::size_t offset) const;
+    /// A line's first offset and the offset past its last character, its line break left out
+    /// (the end of the text for a line past the last).
+    std::pair<std::size_t, std::size_t> lineRange(std::size_t line) const;
 
     /// Draws the lines from the rectangle's top, each aligned within the rectangle's width.
     /// Clipped lines are cut at the rectangle's sides; nothing else is clipped.

@@ -1,5 +1,6 @@
 #include "support/EventDriver.h"
 
+#include "platform/foundation/NSString.h"
 #include "platform/uikit/view/UIResponder.h"
 #include "platform/uikit/view/UIScreen.h"
 
@@ -86,15 +87,15 @@ void EventDriver::dragFrom(CGPoint start, CGPoint offset, int steps, double seco
 
 bool EventDriver::type(const std::string& text) {
     auto app = UIApplication::sharedApplication();
-    std::size_t i = 0;
-    while (i < text.size()) {
-        // One UTF-8 sequence at a time.
-        auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        length = std::min(length, text.size() - i);
-        if (!app->handleTextInput(text.substr(i, length))) return false;
+    const NSUInteger length = NSStringLength(text);
+    std::size_t from = 0;
+    for (NSUInteger unit = 0; unit < length;) {
+        const NSUInteger next = NSStringNextComposedCharacterBoundary(text, unit);
+        const std::size_t to = NSStringUTF8OffsetForUTF16Offset(text, next);
+        if (!app->handleTextInput(text.substr(from, to - from))) return false;
         runTurn();
-        i += length;
+        unit = next;
+        from = to;
     }
     return true;
 }
@@ -107,10 +108,42 @@ bool EventDriver::deleteBackward(int times) {
     return true;
 }
 
-bool EventDriver::paste(const std::string& text) {
-    bool taken = UIApplication::sharedApplication()->handlePaste(text);
-    runTurn();
+namespace {
+// One key, then one run-loop turn.
+bool press(bool taken) {
+    EventDriver::runTurn();
     return taken;
+}
+} // namespace
+
+bool EventDriver::paste(const std::string& text) {
+    return press(UIApplication::sharedApplication()->handlePaste(text));
+}
+
+bool EventDriver::pressReturn() {
+    return press(UIApplication::sharedApplication()->handleReturn());
+}
+
+bool EventDriver::moveCaret(UITextLayoutDirection direction, bool extending,
+                            UITextGranularity granularity) {
+    return press(UIApplication::sharedApplication()->handleMoveInsertionPoint(direction, extending,
+                                                                              granularity));
+}
+
+bool EventDriver::selectAll() {
+    return press(UIApplication::sharedApplication()->handleSelectAll());
+}
+
+bool EventDriver::copy() {
+    return press(UIApplication::sharedApplication()->handleCopy());
+}
+
+bool EventDriver::cut() {
+    return press(UIApplication::sharedApplication()->handleCut());
+}
+
+bool EventDriver::pasteFromPasteboard() {
+    return press(UIApplication::sharedApplication()->handlePasteFromPasteboard());
 }
 
 void WindowTest::resetEnvironment() {

@@ -51,11 +51,21 @@ public:
     void dragFrom(CGPoint start, CGPoint offset, int steps = 10, double seconds = 0.2,
                   bool lift = true);
 
-    // Keyboard, for the first responder. False when it takes no typed text.
-    /// Types the text one character (code point) at a time.
+    // Keyboard, for the first responder. False when it takes no typed text. Each key is
+    // followed by one run-loop turn.
+    /// Types the text one user-perceived character at a time (a flag is one insertText).
     bool type(const std::string& text);
     bool deleteBackward(int times = 1);
+    /// Pastes `text` as given (not through the pasteboard).
     bool paste(const std::string& text);
+    bool pressReturn();
+    bool moveCaret(UITextLayoutDirection direction, bool extending = false,
+                   UITextGranularity granularity = UITextGranularity::character);
+    bool selectAll();
+    /// The clipboard commands, through the general pasteboard.
+    bool copy();
+    bool cut();
+    bool pasteFromPasteboard();
 
 private:
     void send(UITouchPhase phase, CGPoint point);

@@ -2,6 +2,7 @@
 
 #include "platform/uikit/events/UIEvent.h"
 #include "platform/uikit/events/UIGestureRecognizer.h"
+#include "platform/uikit/text/UIPasteboard.h"
 #include "platform/uikit/view/UIView.h"
 #include "platform/uikit/view/UIWindow.h"
 
@@ -291,9 +292,50 @@ bool UIApplication::handlePaste(const std::string& text) {
 }
 
 bool UIApplication::handleMoveInsertionPoint(UITextLayoutDirection direction, bool extending) {
+    return handleMoveInsertionPoint(direction, extending, UITextGranularity::character);
+}
+
+bool UIApplication::handleMoveInsertionPoint(UITextLayoutDirection direction, bool extending,
+                                             UITextGranularity granularity) {
     UIKeyInput* input = keyInput();
     if (!input) return false;
     auto keep = UIResponder::currentFirstResponder()->self();
-    input->moveInsertionPoint(direction, extending);
+    input->moveInsertionPoint(direction, extending, granularity);
+    return true;
+}
+
+bool UIApplication::handleReturn() {
+    return handleTextInput("\n");
+}
+
+bool UIApplication::handleSelectAll() {
+    UIKeyInput* input = keyInput();
+    if (!input) return false;
+    auto keep = UIResponder::currentFirstResponder()->self();
+    input->selectAll();
+    return true;
+}
+
+bool UIApplication::handleCopy() {
+    UIKeyInput* input = keyInput();
+    if (!input) return false;
+    auto keep = UIResponder::currentFirstResponder()->self();
+    if (auto text = input->copySelection()) UIPasteboard::generalPasteboard()->setString(*text);
+    return true;
+}
+
+bool UIApplication::handleCut() {
+    UIKeyInput* input = keyInput();
+    if (!input) return false;
+    auto keep = UIResponder::currentFirstResponder()->self();
+    if (auto text = input->cutSelection()) UIPasteboard::generalPasteboard()->setString(*text);
+    return true;
+}
+
+bool UIApplication::handlePasteFromPasteboard() {
+    UIKeyInput* input = keyInput();
+    if (!input) return false;
+    auto keep = UIResponder::currentFirstResponder()->self();
+    if (auto text = UIPasteboard::generalPasteboard()->string()) input->paste(*text);
     return true;
 }

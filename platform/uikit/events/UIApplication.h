@@ -51,12 +51,22 @@ public:
     /// Cancels every touch in progress (the host lost its pointer).
     void cancelAllTouches();
     std::size_t activeTouchCount() const;
-    /// Typed text, the delete key, a paste and the arrow keys, for the first responder if it
+    /// Typed text, the delete key, a paste and the caret keys, for the first responder if it
     /// adopts UIKeyInput. False when there is no such responder.
     bool handleTextInput(const std::string& text);
     bool handleDeleteBackward();
     bool handlePaste(const std::string& text);
     bool handleMoveInsertionPoint(UITextLayoutDirection direction, bool extending);
+    bool handleMoveInsertionPoint(UITextLayoutDirection direction, bool extending,
+                                  UITextGranularity granularity);
+    /// The return key: typed as "\n".
+    bool handleReturn();
+    bool handleSelectAll();
+    /// Copy and cut put the selected text on the general pasteboard (nothing, when the input
+    /// gives none); paste inserts the pasteboard's text, if it has any.
+    bool handleCopy();
+    bool handleCut();
+    bool handlePasteFromPasteboard();
 
     /// Drops every touch in progress without telling anyone, and forgets the last tap (test
     /// fixtures between tests).

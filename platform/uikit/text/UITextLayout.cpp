@@ -96,6 +96,25 @@ TextContent contentOf(const NSAttributedString& text, const UITextDefaults& defa
     TextParagraphSettings defaultParagraph;
     defaultParagraph.alignment = alignmentOf(defaults.alignment);
     defaultParagraph.lineBreak = lineBreakOf(defaults.lineBreakMode);
+    auto runOf = [&](const NSAttributes& attributes, std::size_t length) {
+        TextRun textRun;
+        textRun.length = length;
+        UIFontRef font = objectAttribute<UIFont>(attributes, NSFontAttributeName);
+        if (!font) font = defaultFont;
+        textRun.style.face = font->face();
+        textRun.style.size = font->pointSize();
+        UIColorRef color = objectAttribute<UIColor>(attributes, NSForegroundColorAttributeName);
+        textRun.style.color = color ? color->CGColor() : defaultColor;
+        NSParagraphStyleRef paragraph =
+            objectAttribute<NSParagraphStyle>(attributes, NSParagraphStyleAttributeName);
+        textRun.style.paragraph = paragraph ? settingsOf(*paragraph) : defaultParagraph;
+        textRun.style.kern = numberAttribute(attributes, NSKernAttributeName);
+        textRun.style.underline =
+            static_cast<int>(styleAttribute(attributes, NSUnderlineStyleAttributeName) & 0xFF);
+        textRun.style.strikethrough =
+            styleAttribute(attributes, NSStrikethroughStyleAttributeName) != 0;
+        return textRun;
+    };
 
     // One pass from UTF-16 run lengths to byte lengths (the text is well-formed UTF-8); a run
     // that ends inside a surrogate pair keeps the whole character.
@@ -112,25 +131,10 @@ TextContent contentOf(const NSAttributedString& text, const UITextDefaults& defa
             unit += length == 4 ? 2 : 1;
             byte = std::min(bytes.size(), byte + length);
         }
-        TextRun textRun;
-        textRun.length = byte - start;
-        const NSAttributes& attributes = run.attributes;
-        UIFontRef font = objectAttribute<UIFont>(attributes, NSFontAttributeName);
-        if (!font) font = defaultFont;
-        textRun.style.face = font->face();
-        textRun.style.size = font->pointSize();
-        UIColorRef color = objectAttribute<UIColor>(attributes, NSForegroundColorAttributeName);
-        textRun.style.color = color ? color->CGColor() : defaultColor;
-        NSParagraphStyleRef paragraph =
-            objectAttribute<NSParagraphStyle>(attributes, NSParagraphStyleAttributeName);
-        textRun.style.paragraph = paragraph ? settingsOf(*paragraph) : defaultParagraph;
-        textRun.style.kern = numberAttribute(attributes, NSKernAttributeName);
-        textRun.style.underline =
-            static_cast<int>(styleAttribute(attributes, NSUnderlineStyleAttributeName) & 0xFF);
-        textRun.style.strikethrough =
-            styleAttribute(attributes, NSStrikethroughStyleAttributeName) != 0;
-        content.runs.push_back(std::move(textRun));
+        content.runs.push_back(runOf(run.attributes, byte - start));
     }
+    // An empty text has no runs: it takes the defaults, which set its caret's line.
+    if (content.runs.empty()) content.runs.push_back(runOf({}, 0));
     return content;
 }
 
@@ -164,6 +168,28 @@ CGFloat UITextLayout::lastBaseline() const {
 }
 void UITextLayout::draw(CGContextRef context, CGRect rect) const {
     layout_->draw(context, rect);
+}
+
+CGRect UITextLayout::caretRectForOffset(NSUInteger offset) const {
+    return layout_->caretRect(offset);
+}
+
+NSUInteger UITextLayout::offsetForPoint(CGPoint point) const {
+    return layout_->offsetForPoint(point);
+}
+
+std::vector<CGRect> UITextLayout::selectionRectsForRange(NSRange range) const {
+    return layout_->selectionRects(range.location, range.length);
+}
+
+NSInteger UITextLayout::lineIndexForOffset(NSUInteger offset) const {
+    return static_cast<NSInteger>(layout_->lineIndexForOffset(offset));
+}
+
+NSRange UITextLayout::rangeOfLine(NSInteger line) const {
+    const auto [start, end] = layout_->lineRange(line < 0 ? 0 : static_cast<std::size_t>(line));
+    if (line < 0) return {start, 0};
+    return {start, end - start};
 }
 
 std::vector<UITextLine> UITextLayout::lines() const {

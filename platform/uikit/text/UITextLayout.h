@@ -60,6 +60,22 @@ public:
     CGFloat firstBaseline() const;
     CGFloat lastBaseline() const;
 
+    // Positions, in the layout's coordinates (as `draw` places the text in a rectangle at the
+    // origin as wide as the width limit, or as the text when the width is unlimited). Offsets
+    // are UTF-16 code units of the layout's text.
+    /// The caret before the offset: x where it stands, the top and height of its line, width 0.
+    CGRect caretRectForOffset(NSUInteger offset) const;
+    /// The offset nearest to the point (a character boundary); points above the first line go
+    /// to its line, below the last to the last line.
+    NSUInteger offsetForPoint(CGPoint point) const;
+    /// One rectangle per line the range touches, each from the range's start to its end on
+    /// that line (a line break inside the range extends its line to the right edge).
+    std::vector<CGRect> selectionRectsForRange(NSRange range) const;
+    /// The line holding the offset (0-based) and the range of a line's characters without its
+    /// line break.
+    NSInteger lineIndexForOffset(NSUInteger offset) const;
+    NSRange rangeOfLine(NSInteger line) const;
+
     /// Draws from the rectangle's top, each line aligned within the rectangle's width.
     void draw(CGContextRef context, CGRect rect) const;
 
