@@ -11,6 +11,7 @@
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/render/CARenderer.h"
 #include "platform/uikit/events/UIApplication.h"
+#include "platform/uikit/text/UIPasteboard.h"
 #include "platform/uikit/view/UIResponder.h"
 #include "platform/uikit/view/UIScreen.h"
 #include "platform/uikit/view/UIWindow.h"
@@ -73,6 +74,7 @@ void resetEnvironment() {
     UIApplication::sharedApplication()->resetInput();
     UIView::setAnimationsEnabled(true);
     UIScreen::mainScreen()->reset();
+    UIPasteboard::generalPasteboard()->setString(std::nullopt);
 }
 
 std::string show(CGPoint p) {
@@ -152,19 +154,49 @@ public:
             static const UITextLayoutDirection directions[] = {
                 UITextLayoutDirection::left, UITextLayoutDirection::right,
                 UITextLayoutDirection::up, UITextLayoutDirection::down};
+            static const UITextGranularity granularities[] = {
+                UITextGranularity::character, UITextGranularity::word, UITextGranularity::line,
+                UITextGranularity::document, UITextGranularity::paragraph};
             UITextLayoutDirection direction = directions[in.byte() % 4];
             bool extending = in.flag();
-            pelmora::fuzz::trace("arrow " + std::to_string(long(direction)) +
+            UITextGranularity granularity = granularities[in.byte() % std::size(granularities)];
+            pelmora::fuzz::trace("arrow " + std::to_string(long(direction)) + " by " +
+                                 std::to_string(long(granularity)) +
                                  (extending ? ", extending" : ""));
-            app->handleMoveInsertionPoint(direction, extending);
+            app->handleMoveInsertionPoint(direction, extending, granularity);
             turn();
             break;
         }
-        case 11: {
-            std::string text = in.bytes(32);
-            pelmora::fuzz::trace("paste \"" + text + "\"");
-            app->handlePaste(text);
-        }
+        case 11:
+            // The clipboard commands and the return key, as the keyboard sends them.
+            switch (in.byte() % 6) {
+            case 0: {
+                std::string text = in.bytes(32);
+                pelmora::fuzz::trace("paste \"" + text + "\"");
+                app->handlePaste(text);
+                break;
+            }
+            case 1:
+                pelmora::fuzz::trace("copy");
+                app->handleCopy();
+                break;
+            case 2:
+                pelmora::fuzz::trace("cut");
+                app->handleCut();
+                break;
+            case 3:
+                pelmora::fuzz::trace("select all");
+                app->handleSelectAll();
+                break;
+            case 4:
+                pelmora::fuzz::trace("paste from the pasteboard");
+                app->handlePasteFromPasteboard();
+                break;
+            default:
+                pelmora::fuzz::trace("return");
+                app->handleReturn();
+                break;
+            }
             turn();
             break;
         case 12:

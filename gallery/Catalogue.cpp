@@ -10,6 +10,8 @@ std::vector<Page> allPages() {
     std::vector<Page> pages;
     addFoundationPages(pages);
     addControlPages(pages);
+    addInputPages(pages);
+    addDropdownPages(pages);
     return pages;
 }
 

@@ -5,6 +5,8 @@
 #include "platform/desktop/UIDesktopWindow.h"
 #include "platform/render/CARenderer.h"
 #include "platform/uikit/controls/UIControl.h"
+#include "platform/uikit/text/UIKeyInput.h"
+#include "platform/uikit/view/UIResponder.h"
 #include "platform/uikit/view/UIScreen.h"
 
 #include <algorithm>
@@ -141,6 +143,7 @@ int runWindow(const std::vector<gallery::Page>& pages, std::size_t first, CGFloa
     // has none) and presses Right, both through the window's own event queue.
     auto counter = NSObject::make<ActionCounter>();
     UIControl* target = nullptr;
+    std::string typedInto; // the class of the text input the self-test typed into
     if (selfTest) {
         window->layoutIfNeeded();
         CGPoint click{195, 400};
@@ -150,20 +153,36 @@ int runWindow(const std::vector<gallery::Page>& pages, std::size_t first, CGFloa
             click = target->convertPointToView(
                 {CGRectGetMidX(target->bounds()), CGRectGetMidY(target->bounds())}, window.get());
         }
+        // A text input takes the click as focus and the arrows as caret moves: it is typed
+        // into instead, and the page turned with Page Down.
         desktop.onFrame = [&, click](int frame) {
             if (frame == 2) desktop.pushClick(click);
-            if (frame == 4) desktop.pushKey("Right");
+            if (frame == 4) {
+                if (dynamic_cast<UIKeyInput*>(UIResponder::currentFirstResponder()))
+                    desktop.pushText("42");
+                else
+                    desktop.pushKey("Right");
+            }
+            if (frame == 6 && typedInto.empty()) {
+                if (auto* input = dynamic_cast<UIKeyInput*>(UIResponder::currentFirstResponder());
+                    input && input->hasText())
+                    typedInto = UIResponder::currentFirstResponder()->className();
+                if (!typedInto.empty()) desktop.pushKey("PageDown");
+            }
         };
     }
     std::printf("page %zu/%zu: %s\n", current + 1, pages.size(), pages[current].title.c_str());
     int drawn = desktop.run();
     if (selfTest) {
+        // A text input sends editing events rather than a tap's action.
+        bool acted = !target || counter->actions >= 1 || !typedInto.empty();
         bool ok = drawn > 0 && desktop.touchesDelivered() >= 1 && desktop.keysDelivered() >= 1 &&
-                  current == (first + 1) % pages.size() && (!target || counter->actions >= 1);
-        std::printf("window self-test: %d frames, %d touches, %d keys, %d control actions, "
+                  current == (first + 1) % pages.size() && acted;
+        std::printf("window self-test: %d frames, %d touches, %d keys, %d control actions%s, "
                     "page %zu: %s\n",
                     drawn, desktop.touchesDelivered(), desktop.keysDelivered(), counter->actions,
-                    current + 1, ok ? "ok" : "FAILED");
+                    typedInto.empty() ? "" : (", typed into a " + typedInto).c_str(), current + 1,
+                    ok ? "ok" : "FAILED");
         return ok ? 0 : 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "support/EventDriver.h"
 
 #include "platform/foundation/NSString.h"
+#include "platform/uikit/text/UIPasteboard.h"
 #include "platform/uikit/view/UIResponder.h"
 #include "platform/uikit/view/UIScreen.h"
 
@@ -155,6 +156,7 @@ void WindowTest::resetEnvironment() {
     UIApplication::sharedApplication()->resetInput();
     UIView::setAnimationsEnabled(true);
     UIScreen::mainScreen()->reset();
+    UIPasteboard::generalPasteboard()->setString(std::nullopt); // nothing copied by a test before
 }
 
 void WindowTest::SetUp() {
