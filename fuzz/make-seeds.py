@@ -202,7 +202,10 @@ def text_seeds():
 # ---- catalogue_events -------------------------------------------------------------------
 # First byte: the page; second: draw at the end when a multiple of 8. Then operations
 # (mod 16): 0-3 a touch phase at a point, 4 tap the n-th view, 6 drag it, 7 a key, 9 delete,
-# 10 an arrow, 11 paste, 12 advance the clock, 14 lay out and check, 15 cancel every touch.
+# 10 an arrow (direction, extending, granularity), 11 a clipboard command or return (0 paste
+# with a length and bytes, 1 copy, 2 cut, 3 select all, 4 paste the pasteboard, 5 return),
+# 12 advance the clock, 14 lay out and check, 15 cancel every touch.
+# Pages: 0-4 foundations, 5-8 controls, 9-14 text input, 15-17 dropdown.
 def tap(view):
     return [4, view >> 8, view & 0xFF]
 
@@ -221,6 +224,24 @@ def key(index):
     return [7, index]
 
 
+def press(x, y):
+    # A finger down and up at a window point.
+    return touch(0, x + 20, y + 20) + touch(2, x + 20, y + 20)
+
+
+def arrow(direction, extending=0, granularity=0):
+    # Directions: left, right, up, down; granularities: character, word, line, document,
+    # paragraph.
+    return [10, direction, extending, granularity]
+
+
+def paste(text):
+    return [11, 0, len(text)] + list(text)
+
+
+COPY, CUT, SELECT_ALL, PASTE_PASTEBOARD, RETURN = [11, 1], [11, 2], [11, 3], [11, 4], [11, 5]
+
+
 def advance(index):
     # 0, 0.001, 1/60, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.5, 1, 2, 5 seconds.
     return [12, index]
@@ -236,10 +257,30 @@ def events_seeds():
     drag = [6, 0, 12, 40, 0, 6, 1] + advance(9) + touch(0, 120, 200) + touch(1, 120, 420) + \
         touch(2, 120, 420) + touch(0, 300, 300, 1) + touch(3, 300, 300, 1)
     write("catalogue_events", "drag-page-7", [7, 8] + drag + advance(10) + [14])
-    keys = tap(20) + key(0) + key(4) + key(5) + key(6) + [9, 10, 0, 0, 11, 4] + list(b"1234")
+    keys = tap(20) + key(0) + key(4) + key(5) + key(6) + [9] + arrow(0) + paste(b"1234")
     write("catalogue_events", "keys-page-5", [5, 17] + keys + advance(12) + [14])
     odd = odd_touch(0, 6, 6) + odd_touch(1, 7, 0) + odd_touch(2, 1, 1) + [15] + advance(0)
     write("catalogue_events", "odd-points-page-8", [8, 24] + odd + [14])
+    # The text field page opens with its second field focused: type, move, select, copy,
+    # cut, paste back, select all, delete, return.
+    typing = key(0) + key(11) + key(12) + key(13) + arrow(0, 1, 1) + COPY + CUT + \
+        PASTE_PASTEBOARD + arrow(1, 0, 3) + SELECT_ALL + [9] + RETURN + advance(9)
+    write("catalogue_events", "typing-page-10", [10, 8] + typing + [14])
+    # A currency field tapped and typed into, digit by digit, then a digit deleted.
+    digits = press(200, 160) + key(2) + key(3) + key(3) + key(2) + key(3) + [9] + advance(3)
+    write("catalogue_events", "currency-page-12", [12, 16] + digits + [14])
+    # Password: the second field typed into, then its eye tapped twice.
+    secret = press(150, 270) + key(0) + key(1) + press(352, 270) + advance(4) + \
+        press(352, 270) + key(13) + advance(4)
+    write("catalogue_events", "password-page-13", [13, 24] + secret + [14])
+    # Multi-line: the second area tapped, text, a line break, deletes back into the placeholder.
+    lines = press(180, 300) + key(0) + key(6) + key(1) + [9, 9, 9, 9] + paste(b"abc\ndef") + \
+        arrow(2) + arrow(3, 1) + advance(5)
+    write("catalogue_events", "multiline-page-14", [14, 8] + lines + [14])
+    # Dropdown: the first trigger tapped, the wheel dragged up, Choose, the slide down.
+    wheel = press(200, 170) + advance(8) + touch(0, 215, 760) + touch(1, 215, 700) + \
+        touch(1, 215, 660) + touch(2, 215, 660) + advance(10) + press(350, 665) + advance(8)
+    write("catalogue_events", "dropdown-page-15", [15, 16] + wheel + [14])
 
 
 if __name__ == "__main__":
