@@ -11,12 +11,19 @@
 #include "PelmoraDesignSystem/foundations/PelmoraSpacing.h"
 #include "PelmoraDesignSystem/foundations/PelmoraTypography.h"
 #include "PelmoraDesignSystem/foundations/UIPelmoraBaseView.h"
+#include "PelmoraDesignSystem/input/BaseFieldView.h"
 #include "PelmoraDesignSystem/input/InputRules.h"
+#include "PelmoraDesignSystem/input/PelmoraDropdown.h"
 #include "PelmoraDesignSystem/input/PelmoraInputType.h"
+#include "PelmoraDesignSystem/input/PelmoraMultilineTextField.h"
+#include "PelmoraDesignSystem/input/PelmoraPasswordTextField.h"
+#include "PelmoraDesignSystem/input/PelmoraTextField.h"
 #include "platform/desktop/UIDesktopWindow.h"
+#include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/render/CARenderer.h"
 #include "platform/uikit/controls/UIImageView.h"
+#include "platform/uikit/events/UIApplication.h"
 #include "platform/uikit/layout/UILayoutGuide.h"
 #include "platform/uikit/layout/UIStackView.h"
 #include "platform/uikit/view/UIScreen.h"
@@ -229,6 +236,179 @@ void inputKinds() {
     std::string amount = InputRules::regroupCurrency("1234567", indonesia); // "1.234.567"
     std::printf("%s keyboard %d, %s\n", std::string(rawValue(kind)).c_str(),
                 static_cast<int>(keyboard), amount.c_str());
+}
+
+// ---- Field frame ----------------------------------------------------------------------------
+
+// A field of the host's own on the library's frame: the title and the helper line around a
+// value that the user cannot edit.
+class ReadOnlyField : public BaseFieldView {
+    NS_OBJECT(ReadOnlyField, BaseFieldView)
+public:
+    void setupView() override {
+        const bool first = !isViewBuilt();
+        super::setupView(); // adds the column and pins it to the edges, the first time only
+        if (!first) return; // a second wake adds nothing
+        valueLabel = PelmoraLabel::make(PelmoraTypography::regular16);
+        valueLabel->setText(text()); // the frame only stores the text: showing it is ours
+        valueLabel->heightAnchor().constraintEqualToConstant(48)->setActive(true);
+        container()->addArrangedSubview(titleLabel());
+        container()->addArrangedSubview(valueLabel);
+        container()->addArrangedSubview(helperLabel());
+    }
+    std::shared_ptr<PelmoraLabel> valueLabel;
+};
+NS_DEFINE_CLASS(ReadOnlyField, nullptr)
+
+// ---- Text field -----------------------------------------------------------------------------
+
+std::shared_ptr<PelmoraTextField> textFieldInCode() {
+    auto field = UIView::makeWithFrame<PelmoraTextField>();
+    field->setTitle("Nama Lengkap"); // the title and the helper text are read when it is built
+    field->setHelperText("Sesuai KTP");
+    field->awakeFromNib(); // the column: title, the 48-high input, the helper line
+    // The input's own settings are forwarded to it, before or after building alike.
+    field->setPlaceholder("Masukkan nama lengkap");
+    field->setMaxLength(50); // user-perceived characters: a flag emoji counts as one
+    return field;
+}
+
+std::shared_ptr<PelmoraTextField> amountFieldFromLayoutFile() {
+    auto archive = NSCoder::coderWithValues({{"frame", CGRectMake(16, 120, 358, 84)}});
+    auto field = UIView::makeWithCoder<PelmoraTextField>(*archive);
+    field->setValueForKey("title", std::string("Jumlah Pinjaman"));
+    field->setValueForKey("prefix", std::string("Rp"));          // the left slot, before the text
+    field->setValueForKey("inputType", std::string("currency")); // number pad, regrouped
+    field->setValueForKey("maxLength", 13L); // "1.000.000.000": the separators count
+    field->awakeFromNib();
+    return field;
+}
+
+class AmountForm : public PelmoraTextFieldDelegate {
+public:
+    // After every edit by the user, once the amount is regrouped; never for setText.
+    void textFieldDidChange(PelmoraTextField& field) override {
+        amount = field.text().value_or("");
+    }
+    std::string amount;
+};
+
+std::string typeAmount(UIWindow& keyWindow, const std::shared_ptr<AmountForm>& form) {
+    NSLocale::setCurrentLocaleIdentifier("id_ID"); // as on a phone set to Indonesian
+    auto field = amountFieldFromLayoutFile();
+    field->setDelegate(form);      // held weakly
+    keyWindow.addSubview(field);   // only a field in a window takes focus
+    field->becomeFirstResponder(); // as a tap does: the border turns blue50
+    // Typed text reaches the first responder through the application, as from the desktop.
+    UIApplication::sharedApplication()->handleTextInput("5000000");
+    field->resignFirstResponder();
+    return form->amount; // "5.000.000"
+}
+
+// A delegate may also be an NSObject that registers the optional methods it has by selector.
+class BirthDateForm : public NSObject {
+    NS_OBJECT(BirthDateForm, NSObject)
+public:
+    void birthDateTapped(std::shared_ptr<PelmoraTextField> field) {
+        field->setText("17/08/1990"); // what the host's own date picker chose
+    }
+};
+NS_DEFINE_CLASS(BirthDateForm, [](NSClass& c) {
+    c.method("textFieldTappedWithTextField:", &BirthDateForm::birthDateTapped);
+})
+
+std::shared_ptr<PelmoraTextField> clickableField(const std::shared_ptr<BirthDateForm>& form) {
+    auto field = UIView::makeWithFrame<PelmoraTextField>();
+    field->setTitle("Tanggal Lahir");
+    field->awakeFromNib();
+    field->setPlaceholder("DD/MM/YYYY");
+    field->setIcon(UIImage::imageNamed("ic_dropdown", UIPelmoraBaseView::bundle()));
+    field->setIsClickable(true); // a tap is reported; the input never keeps focus
+    field->setDelegate(form);
+    return field;
+}
+
+bool validateName(PelmoraTextField& field) {
+    const bool empty = field.text().value_or("").empty();
+    if (empty)
+        field.showError("Nama wajib diisi"); // the helper line and the border in red50
+    else
+        field.hideError(); // the helper text again, in neutrals60, and the idle border
+    return !empty;
+}
+
+// ---- Password field -------------------------------------------------------------------------
+
+std::shared_ptr<PelmoraPasswordTextField> passwordField() {
+    auto field = UIView::makeWithFrame<PelmoraPasswordTextField>();
+    field->setTitle("Kata Sandi");
+    field->setHelperText("Minimal 8 karakter");
+    field->awakeFromNib(); // the eye in the right slot, masked: "ic_form_show"
+    field->setPlaceholder("Masukkan kata sandi");
+    // setIsSecureTextEntry(false) shows the text and "ic_form_hide", as a tap on the eye does.
+    return field;
+}
+
+// ---- Multi-line field -----------------------------------------------------------------------
+
+std::shared_ptr<PelmoraMultilineTextField> purposeField() {
+    auto purpose = UIView::makeWithFrame<PelmoraMultilineTextField>(CGRectMake(16, 220, 358, 136));
+    purpose->setTitle("Tujuan Pinjaman");
+    // Both are read when the text area is made (building makes it): set them first.
+    purpose->setPlaceholder("Ceritakan kebutuhan Anda");
+    purpose->setMaxLength(200); // the area's limit, and the counter's "0/200"
+    purpose->awakeFromNib();
+    return purpose;
+}
+
+class PurposeForm : public PelmoraMultilineTextFieldDelegate {
+public:
+    // On every edit by the user; "" once an edit emptied the area and the placeholder is back.
+    void multilineTextFieldDidChange(PelmoraMultilineTextField& purpose) override {
+        text = purpose.text().value_or("");
+    }
+    std::string text;
+};
+
+std::string typePurpose(UIWindow& keyWindow, const std::shared_ptr<PurposeForm>& form) {
+    auto purpose = purposeField();
+    purpose->setDelegate(form); // held weakly
+    keyWindow.addSubview(purpose);
+    purpose->becomeFirstResponder(); // the caret stands before the placeholder
+    // The first text typed replaces the placeholder; the counter reads "14/200".
+    UIApplication::sharedApplication()->handleTextInput("Renovasi rumah");
+    purpose->resignFirstResponder();
+    return form->text;
+}
+
+// ---- Dropdown -------------------------------------------------------------------------------
+
+std::shared_ptr<PelmoraDropdown> dropdownInCode() {
+    auto job = UIView::makeWithFrame<PelmoraDropdown>(CGRectMake(16, 380, 358, 84));
+    job->setTitle("Pekerjaan");
+    job->setPlaceholder("Pilih pekerjaan"); // copied once, when the trigger is made
+    job->awakeFromNib();
+    job->setItems({"Karyawan swasta", "Wiraswasta", "Pelajar"}); // in code only
+    return job;
+}
+
+class JobForm : public PelmoraDropdownDelegate {
+public:
+    // After "Choose": text and selectedIndex already read the new choice.
+    void dropdownItemChanged(PelmoraDropdown& dropdown) override {
+        job = dropdown.text().value_or("");
+        row = dropdown.selectedIndex();
+    }
+    std::string job;
+    NSInteger row = -1;
+};
+
+bool restoreChoice(PelmoraDropdown& job, const std::optional<std::string>& saved) {
+    // Nothing chosen reads none with a placeholder and "" without one: test for both.
+    std::optional<std::string> current = job.text();
+    if (current && !current->empty()) return false; // the user's choice stands
+    job.setText(saved); // shown in text100, selectedIndex its row; no delegate call
+    return true;
 }
 
 // ---- Actions --------------------------------------------------------------------------------
@@ -460,6 +640,85 @@ int main(int argc, char** argv) {
     check(balance->windowView && balance->subviews().size() == 1, "BalanceView");
     check(logo() != nullptr, "logo");
     inputKinds();
+
+    // The form fields, in a key window of their own (the dropdown's panel needs one), tapped
+    // as a finger would.
+    auto formWindow = UIWindow::makeOnMainScreen();
+    formWindow->makeKeyAndVisible();
+    auto tap = [&](const UIView& view) {
+        CGRect b = view.bounds();
+        CGPoint at =
+            view.convertPointToView({CGRectGetMidX(b), CGRectGetMidY(b)}, formWindow.get());
+        auto app = UIApplication::sharedApplication();
+        app->handleTouch(*formWindow, UITouchPhase::began, at);
+        app->handleTouch(*formWindow, UITouchPhase::ended, at);
+        NSRunLoop::mainRunLoop()->advanceBy(0);
+    };
+
+    auto identity = UIView::makeWithFrame<ReadOnlyField>();
+    identity->setTitle("Nomor KTP");
+    identity->setText("3174012345678901");
+    identity->awakeFromNib();
+    identity->awakeFromNib(); // builds nothing twice
+    check(identity->container()->arrangedSubviews().size() == 3 &&
+              identity->valueLabel->text() == "3174012345678901",
+          "ReadOnlyField");
+
+    auto name = textFieldInCode();
+    check(name->placeholder() == "Masukkan nama lengkap" && name->maxLength() == 50 &&
+              name->titleLabel()->text() == "Nama Lengkap",
+          "textFieldInCode");
+    check(!validateName(*name) && name->helperLabel()->text() == "Nama wajib diisi",
+          "validateName (empty)");
+    name->setText("Siti Rahayu");
+    check(validateName(*name) && name->helperLabel()->text() == "Sesuai KTP", "validateName");
+
+    auto amountForm = std::make_shared<AmountForm>();
+    check(typeAmount(*formWindow, amountForm) == "5.000.000", "typeAmount");
+    NSLocale::setCurrentLocaleIdentifier(""); // the environment's locale again
+
+    auto birthForm = NSObject::make<BirthDateForm>();
+    auto birthDate = clickableField(birthForm);
+    birthDate->setFrame(CGRectMake(16, 480, 358, 84));
+    formWindow->addSubview(birthDate);
+    formWindow->layoutIfNeeded();
+    tap(*birthDate->textField());
+    check(birthDate->text() == "17/08/1990" && !birthDate->textField()->isFirstResponder(),
+          "clickableField");
+
+    auto password = passwordField();
+    password->setFrame(CGRectMake(16, 580, 358, 84)); // a zero frame could not hold the column
+    formWindow->addSubview(password);
+    password->becomeFirstResponder();
+    UIApplication::sharedApplication()->handleTextInput("rahasia123");
+    password->resignFirstResponder();
+    check(password->text() == "rahasia123" && password->textField()->isSecureTextEntry(),
+          "passwordField");
+
+    auto purposeForm = std::make_shared<PurposeForm>();
+    check(typePurpose(*formWindow, purposeForm) == "Renovasi rumah", "typePurpose");
+
+    auto job = dropdownInCode();
+    auto noPlaceholder = UIView::makeWithFrame<PelmoraDropdown>();
+    noPlaceholder->awakeFromNib();
+    check(!job->text() && noPlaceholder->text() == "", "dropdown text before a choice");
+    check(restoreChoice(*job, "Wiraswasta") && job->text() == "Wiraswasta" &&
+              job->selectedIndex() == 1 && !restoreChoice(*job, "Pelajar"),
+          "restoreChoice");
+    auto jobForm = std::make_shared<JobForm>();
+    job->setDelegate(jobForm);
+    formWindow->addSubview(job);
+    formWindow->layoutIfNeeded();
+    tap(*job->dropdownView()); // the panel slides up in the key window, on "Wiraswasta"
+    NSRunLoop::mainRunLoop()->advanceBy(0.3);
+    formWindow->layoutIfNeeded();
+    auto panel = job->dropdownView()->dropdownItemView();
+    tap(*panel->chooseButton());
+    NSRunLoop::mainRunLoop()->advanceBy(0.3);
+    check(jobForm->job == "Wiraswasta" && jobForm->row == 1 && !panel->superview(), "JobForm");
+    job->setIsEnabled(false);
+    tap(*job->dropdownView());
+    check(!panel->superview(), "a disabled dropdown stays closed");
 
     auto form = NSObject::make<LoanForm>();
     form->tenors = radioGroup();
