@@ -143,6 +143,14 @@ TEST_F(Controllers, OverFullScreenCrossDissolveKeepsThePresenterUnderneath) {
     EXPECT_TRUE(done);
     EXPECT_FALSE(overlay->isBeingPresented());
     EXPECT_EQ(root->view()->window(), window.get()); // still underneath
+    // A rotation: the presented view follows the window through its container.
+    CGRect portrait = window->frame();
+    window->setFrame(CGRectMake(0, 0, portrait.size.height, portrait.size.width));
+    window->layoutIfNeeded();
+    EXPECT_EQ(overlay->view()->frame(), window->bounds());
+    window->setFrame(portrait);
+    window->layoutIfNeeded();
+    EXPECT_EQ(overlay->view()->frame(), window->bounds());
     EXPECT_EQ(log, (Log{"overlay loadView", "overlay viewDidLoad", "overlay willAppear",
                         "overlay didAppear", "completion"}));
 

@@ -151,6 +151,51 @@ TEST(ViewTree, LayoutRunsWhereAskedAndWhereBoundsChanged) {
     EXPECT_EQ(child->layouts, childLayouts + 1);
 }
 
+TEST(ViewTree, FramePlacedSubviewsFollowTheirMasksWhenTheSuperviewResizes) {
+    using Mask = unsigned;
+    struct Case {
+        Mask mask;
+        CGRect after; // the child (10, 20, 30, 40) once the parent grows from 100 x 100 by 60 x 30
+    };
+    const Case cases[] = {
+        {UIViewAutoresizingNone, CGRectMake(10, 20, 30, 40)},
+        {UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight,
+         CGRectMake(10, 20, 90, 70)},
+        {UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleTopMargin,
+         CGRectMake(70, 50, 30, 40)},
+        // Margins and width share the change in proportion: 10 : 30 : 60 of 60 points.
+        {UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleWidth |
+             UIViewAutoresizingFlexibleRightMargin,
+         CGRectMake(16, 20, 48, 40)},
+    };
+    for (const auto& c : cases) {
+        auto parent = UIView::makeWithFrame(CGRectMake(0, 0, 100, 100));
+        auto child = UIView::makeWithFrame(CGRectMake(10, 20, 30, 40));
+        child->setAutoresizingMask(c.mask);
+        parent->addSubview(child);
+        parent->setFrame(CGRectMake(0, 0, 160, 130));
+        EXPECT_EQ(child->frame(), c.after) << "mask " << c.mask;
+    }
+
+    // A transform (a view sliding in) keeps its offset; placement by constraints and a parent
+    // that does not autoresize are left alone.
+    auto parent = UIView::makeWithFrame(CGRectMake(0, 0, 100, 100));
+    auto sliding = UIView::makeWithFrame(CGRectMake(0, 0, 100, 100));
+    sliding->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    sliding->setTransform(CGAffineTransformMakeTranslation(0, 50));
+    auto constrained = UIView::makeWithFrame(CGRectMake(0, 0, 10, 10));
+    constrained->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    constrained->setTranslatesAutoresizingMaskIntoConstraints(false);
+    parent->addSubview(sliding);
+    parent->addSubview(constrained);
+    parent->setBounds(CGRectMake(0, 0, 200, 100));
+    EXPECT_EQ(sliding->frame(), CGRectMake(0, 50, 200, 100));
+    EXPECT_EQ(constrained->bounds().size, CGSizeMake(10, 10));
+    parent->setAutoresizesSubviews(false);
+    parent->setBounds(CGRectMake(0, 0, 300, 100));
+    EXPECT_EQ(sliding->bounds().size.width, 200);
+}
+
 TEST(ViewTree, SafeAreaComesFromTheWindowWhereTheViewOverlapsIt) {
     auto window = UIWindow::makeOnMainScreen();
     auto full = UIView::makeWithFrame(window->bounds());

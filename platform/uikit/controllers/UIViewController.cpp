@@ -221,6 +221,8 @@ void UIViewController::presentViewController(const UIViewControllerRef& controll
     } else {
         view->setFrame({CGPointZero, bounds.size});
     }
+    // The presented view follows its container when the window changes size (a rotation).
+    view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     window->addSubview(p->container);
     p->container->addSubview(view);
 

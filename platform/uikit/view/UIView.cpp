@@ -74,12 +74,71 @@ void UIView::initWithCoder(NSCoder& coder) {
         coder.decode<bool>("translatesAutoresizingMaskIntoConstraints").value_or(false));
 }
 
+namespace {
+// One axis of a frame after the superview's length changed by `delta`: the flexible parts
+// among (leading margin, length, trailing margin) share it in proportion to their lengths, or
+// equally when those are all zero.
+void resizeAxis(CGFloat& origin, CGFloat& length, CGFloat oldSuper, CGFloat delta, bool flexLeading,
+                bool flexLength, bool flexTrailing) {
+    CGFloat parts[3] = {origin, length, oldSuper - origin - length};
+    bool flexible[3] = {flexLeading, flexLength, flexTrailing};
+    CGFloat total = 0;
+    int count = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!flexible[i]) continue;
+        total += std::max<CGFloat>(0, parts[i]);
+        ++count;
+    }
+    if (count == 0) return;
+    CGFloat grow[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        if (!flexible[i]) continue;
+        grow[i] = total > 0 ? delta * std::max<CGFloat>(0, parts[i]) / total : delta / count;
+    }
+    origin += grow[0];
+    length = std::max<CGFloat>(0, length + grow[1]);
+}
+} // namespace
+
+void UIView::resizeSubviewsWithOldSize(CGSize oldSize) {
+    CGSize size = bounds().size;
+    if (!autoresizesSubviews_ || size == oldSize) return;
+    for (const auto& subview : std::vector<UIViewRef>(subviews_)) {
+        unsigned mask = subview->autoresizingMask();
+        if (mask == UIViewAutoresizingNone || !subview->translatesAutoresizingMaskIntoConstraints())
+            continue;
+        // The frame as if untransformed, so that a transform (a view sliding in) keeps its
+        // offset.
+        CGSize b = subview->bounds().size;
+        CGPoint anchor = subview->layer().anchorPoint();
+        CGPoint position = subview->center();
+        CGRect f{{position.x - anchor.x * b.width, position.y - anchor.y * b.height}, b};
+        CGRect before = f;
+        resizeAxis(f.origin.x, f.size.width, oldSize.width, size.width - oldSize.width,
+                   mask & UIViewAutoresizingFlexibleLeftMargin,
+                   mask & UIViewAutoresizingFlexibleWidth,
+                   mask & UIViewAutoresizingFlexibleRightMargin);
+        resizeAxis(f.origin.y, f.size.height, oldSize.height, size.height - oldSize.height,
+                   mask & UIViewAutoresizingFlexibleTopMargin,
+                   mask & UIViewAutoresizingFlexibleHeight,
+                   mask & UIViewAutoresizingFlexibleBottomMargin);
+        if (f == before) continue;
+        subview->setBounds({subview->bounds().origin, f.size});
+        subview->setCenter(
+            {f.origin.x + anchor.x * f.size.width, f.origin.y + anchor.y * f.size.height});
+    }
+}
+
 void UIView::setFrame(CGRect frame) {
+    CGSize old = bounds().size;
     layer().setFrame(frame);
+    resizeSubviewsWithOldSize(old);
 }
 
 void UIView::setBounds(CGRect bounds) {
+    CGSize old = this->bounds().size;
     layer().setBounds(bounds);
+    resizeSubviewsWithOldSize(old);
 }
 
 void UIView::setCenter(CGPoint center) {

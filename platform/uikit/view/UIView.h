@@ -182,8 +182,14 @@ public:
     virtual void invalidateIntrinsicContentSize();
     bool translatesAutoresizingMaskIntoConstraints() const { return translatesMask_; }
     virtual void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
+    /// How the view follows its superview's size (flexible margins and sizes share the change
+    /// in proportion to their current lengths), for views placed by frame.
     unsigned autoresizingMask() const { return autoresizingMask_; }
     void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
+    /// Whether a change of this view's size (through `setFrame` or `setBounds`) resizes its
+    /// frame-placed subviews by their masks; on by default.
+    bool autoresizesSubviews() const { return autoresizesSubviews_; }
+    void setAutoresizesSubviews(bool autoresizes) { autoresizesSubviews_ = autoresizes; }
     UIEdgeInsets layoutMargins() const { return layoutMargins_; }
     void setLayoutMargins(UIEdgeInsets margins);
     /// The part of the view that the screen's hardware and bars leave free, in its own
@@ -312,6 +318,8 @@ protected:
     virtual void subviewDidChangeHidden(UIView* /*subview*/) {}
 
 private:
+    /// Moves and sizes the frame-placed subviews by their masks after a size change.
+    void resizeSubviewsWithOldSize(CGSize oldSize);
     friend struct UIViewLayoutAccess;
 
     void attachSubview(const UIViewRef& view, std::size_t position);
@@ -335,6 +343,7 @@ private:
     // and when a subview arrives.
     bool subtreeConstraintsUpdated_ = false;
     unsigned autoresizingMask_ = UIViewAutoresizingNone;
+    bool autoresizesSubviews_ = true;
     long tag_ = 0;
     std::string accessibilityIdentifier_;
     UIEdgeInsets layoutMargins_{8, 8, 8, 8};
