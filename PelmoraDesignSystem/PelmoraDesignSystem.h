@@ -25,4 +25,6 @@
 #include "PelmoraDesignSystem/input/PelmoraTextField.h"
 #include "PelmoraDesignSystem/input/TextField.h"
 #include "PelmoraDesignSystem/input/TextFieldState.h"
+#include "PelmoraDesignSystem/overlays/PelmoraBottomDialog.h"
+#include "PelmoraDesignSystem/overlays/PelmoraToast.h"
 #include "platform/PelmoraPlatform.h"

@@ -12,6 +12,8 @@ std::vector<Page> allPages() {
     addControlPages(pages);
     addInputPages(pages);
     addDropdownPages(pages);
+    addPelmoraBottomDialogPages(pages);
+    addPelmoraToastPages(pages);
     return pages;
 }
 

@@ -28,6 +28,8 @@ void addFoundationPages(std::vector<Page>& pages);
 void addControlPages(std::vector<Page>& pages);
 void addInputPages(std::vector<Page>& pages);
 void addDropdownPages(std::vector<Page>& pages);
+void addPelmoraBottomDialogPages(std::vector<Page>& pages);
+void addPelmoraToastPages(std::vector<Page>& pages);
 
 // Small builders shared by the pages.
 std::shared_ptr<UILabel> caption(const std::string& text, CGFloat size = 12);

@@ -1,0 +1,182 @@
+// Pages of the toast: each type at rest over a loan screen, the two durations
+// side by side when the short one leaves, a message long enough to wrap, and a
+// strip of frames of the rise.
+//
+// Toasts are shown the way a host shows them: on a view (the window, or a panel
+// of the page) with `show`, and the clock then runs to the moment the page
+// draws.
+#include "Catalogue.h"
+#include "PelmoraDesignSystem/controls/PelmoraButton.h"
+#include "PelmoraDesignSystem/foundations/PelmoraColors.h"
+#include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
+#include "PelmoraDesignSystem/overlays/PelmoraToast.h"
+#include "platform/foundation/NSRunLoop.h"
+
+#include <cstdio>
+
+namespace gallery {
+namespace {
+
+using ToastType = PelmoraToast::ToastType;
+using ToastDuration = PelmoraToast::ToastDuration;
+
+std::shared_ptr<UILabel> text(const std::string& value, UIFontRef font, UIColorRef color) {
+    auto label = UIView::makeWithFrame<UILabel>();
+    label->setFont(std::move(font));
+    label->setTextColor(std::move(color));
+    label->setNumberOfLines(0);
+    label->setText(value);
+    return label;
+}
+
+std::shared_ptr<PelmoraButton> button(const std::string& title, PelmoraButton::ButtonStyle style) {
+    auto b = PelmoraButton::create();
+    b->setSize(PelmoraButton::ButtonSize::large);
+    b->setStyle(style);
+    b->setTitle(title, UIControlStateNormal);
+    return b;
+}
+
+// A line of the payment history: what on the left, how much on the right.
+UIViewRef historyRow(const std::string& what, const std::string& amount) {
+    auto spacer = UIView::makeWithFrame();
+    spacer->setContentHuggingPriority(1, UILayoutConstraintAxis::horizontal);
+    return row({text(what, PelmoraFonts::regular(14), PelmoraColors::text80()), spacer,
+                text(amount, PelmoraFonts::medium(14), PelmoraColors::text100())});
+}
+
+// The screen the toasts are shown over: a loan's bill with its actions and
+// history.
+void loanScreen(UIStackView& content) {
+    content.setSpacing(12);
+    content.addArrangedSubview(
+        text("Sisa tagihan", PelmoraFonts::regular(14), PelmoraColors::text80()));
+    content.addArrangedSubview(
+        text("Rp 2.500.000", PelmoraFonts::bold(24), PelmoraColors::text100()));
+    content.addArrangedSubview(text("Jatuh tempo 25 Juli 2024 · cicilan ke-3 dari 6",
+                                    PelmoraFonts::regular(14), PelmoraColors::text80()));
+    content.addArrangedSubview(button("Bayar sekarang", PelmoraButton::ButtonStyle::filled));
+    content.addArrangedSubview(
+        button("Lihat rincian pinjaman", PelmoraButton::ButtonStyle::unfilled));
+    content.addArrangedSubview(
+        text("Riwayat pembayaran", PelmoraFonts::bold(16), PelmoraColors::text100()));
+    content.addArrangedSubview(historyRow("Cicilan ke-2 · 25 Juni", "Rp 1.250.000"));
+    content.addArrangedSubview(historyRow("Cicilan ke-1 · 25 Mei", "Rp 1.250.000"));
+}
+
+// Lays the page out, so that the host views have their sizes before a toast
+// reads them.
+void settle(UIStackView& content) {
+    if (UIWindow* window = content.window()) window->layoutIfNeeded();
+    NSRunLoop::mainRunLoop()->runDueWork();
+}
+
+// A toast shown on the whole screen (the page's window), the clock run
+// `seconds` on.
+void toastOverLoanScreen(UIStackView& content, ToastType type, const std::string& message,
+                         ToastDuration duration, double seconds) {
+    loanScreen(content);
+    settle(content);
+    if (UIWindow* window = content.window())
+        PelmoraToast::create(type, message, duration, 16)->show(window);
+    NSRunLoop::mainRunLoop()->advanceBy(seconds);
+}
+
+void buildToast(UIStackView& content) {
+    toastOverLoanScreen(content, ToastType::success, "Pembayaran berhasil", ToastDuration::short_,
+                        0.1);
+}
+
+void buildToastError(UIStackView& content) {
+    toastOverLoanScreen(content, ToastType::error, "Pembayaran gagal, coba lagi",
+                        ToastDuration::long_, 0.1);
+}
+
+void buildToastLongMessage(UIStackView& content) {
+    toastOverLoanScreen(content, ToastType::success,
+                        "Pengajuan pinjaman Anda sudah kami terima. Kami akan mengirim "
+                        "pemberitahuan setelah dana dicairkan ke rekening Anda.",
+                        ToastDuration::long_, 0.1);
+}
+
+// A grey panel that clips what lies outside it, as a host view for one toast;
+// its caption sits in its top left corner.
+UIViewRef panel(UIStackView& content, const std::string& label, CGFloat height) {
+    auto host = UIView::makeWithFrame();
+    host->setBackgroundColor(PelmoraColors::neutrals20());
+    host->setClipsToBounds(true);
+    host->layer().setCornerRadius(8);
+    host->setTranslatesAutoresizingMaskIntoConstraints(false);
+    host->heightAnchor().constraintEqualToConstant(height)->setActive(true);
+    auto tag = caption(label);
+    tag->setTranslatesAutoresizingMaskIntoConstraints(false);
+    host->addSubview(tag);
+    NSLayoutConstraint::activateConstraints({
+        tag->leadingAnchor().constraintEqualToAnchor(host->leadingAnchor(), 12),
+        tag->topAnchor().constraintEqualToAnchor(host->topAnchor(), 8),
+    });
+    content.addArrangedSubview(host);
+    return host;
+}
+
+void buildToastDurations(UIStackView& content) {
+    content.setSpacing(12);
+    content.addArrangedSubview(caption("Both shown at the same moment; the clock stopped 2.15 s "
+                                       "later, half-way through the short one's fall.",
+                                       14));
+    UIViewRef shortHost = panel(content, "short · stays 2 s", 120);
+    UIViewRef longHost = panel(content, "long · stays 4 s", 120);
+    settle(content);
+    PelmoraToast::create(ToastType::success, "Data berhasil disimpan", ToastDuration::short_, 16)
+        ->show(shortHost.get());
+    PelmoraToast::create(ToastType::success, "Data berhasil disimpan", ToastDuration::long_, 16)
+        ->show(longHost.get());
+    NSRunLoop::mainRunLoop()->advanceBy(2.15);
+}
+
+void buildToastRising(UIStackView& content) {
+    content.setSpacing(8);
+    content.addArrangedSubview(caption("One panel per instant of the 0.1-second rise (ease in), "
+                                       "each toast 16 above its panel's bottom edge at rest.",
+                                       14));
+    const double instants[] = {0.02, 0.04, 0.06, 0.08, 0.10};
+    std::vector<UIViewRef> hosts;
+    for (double at : instants) {
+        char label[32];
+        std::snprintf(label, sizeof label, "%.2f s", at);
+        hosts.push_back(panel(content, label, 96));
+    }
+    settle(content);
+    // The latest instant starts first; each later show starts 0.02 s after the
+    // one before, so that when the clock stops every panel is at its own instant.
+    for (std::size_t i = hosts.size(); i-- > 0;) {
+        PelmoraToast::create(ToastType::success, "Pembayaran berhasil", ToastDuration::short_, 16)
+            ->show(hosts[i].get());
+        NSRunLoop::mainRunLoop()->advanceBy(0.02);
+    }
+}
+
+} // namespace
+
+void addPelmoraToastPages(std::vector<Page>& pages) {
+    pages.push_back({"toast", "Overlays", "PelmoraToast",
+                     "A success toast, short, at rest: 16 above the bottom "
+                     "safe-area edge, as "
+                     "wide as its message.",
+                     buildToast});
+    pages.push_back({"toast-error", "Overlays", "PelmoraToast, error",
+                     "The error icon, long duration, at rest.", buildToastError});
+    pages.push_back({"toast-long-message", "Overlays", "PelmoraToast, long message",
+                     "A message wider than the screen less 64 wraps inside the widest pill, "
+                     "which grows in height.",
+                     buildToastLongMessage});
+    pages.push_back({"toast-durations", "Overlays", "PelmoraToast durations",
+                     "Short (2 s) and long (4 s), 2.15 s after showing: the short one is "
+                     "falling, the long one still up.",
+                     buildToastDurations});
+    pages.push_back({"toast-rising", "Overlays", "PelmoraToast, rising",
+                     "Frames of the 0.1-second rise from below the host's bottom edge.",
+                     buildToastRising});
+}
+
+} // namespace gallery
