@@ -390,6 +390,20 @@ TEST(StackView, DistributionsAlongTheAxis) {
     }
 }
 
+TEST(StackView, ProportionalColumnSizesAViewWithoutIntrinsicLengthByItsContent) {
+    // A column sized by its content: two sized views and a nested row of buttons (a stack
+    // has no intrinsic length of its own).
+    StackFixture f(UILayoutConstraintAxis::vertical, {{100, 20}, {100, 40}}, {0, 0});
+    f.stack->setDistribution(UIStackViewDistribution::fillProportionally);
+    auto row = UIStackView::makeWithArrangedSubviews({SizedView::make(60, 48)});
+    f.stack->addArrangedSubview(row);
+    f.root->layoutIfNeeded();
+    EXPECT_EQ(f.frame(0).size.height, 20);
+    EXPECT_EQ(f.frame(1).size.height, 40);
+    EXPECT_EQ(row->frame().size.height, 48); // not squeezed to a share of nothing
+    EXPECT_EQ(f.stack->frame().size.height, 108);
+}
+
 TEST(StackView, AlignmentsAcrossTheAxis) {
     using A = UIStackViewAlignment;
     const std::tuple<A, CGFloat, CGFloat> cases[] = {

@@ -47,7 +47,9 @@ void UIViewController::initWithNibName(const std::optional<std::string>& nibName
 }
 
 void UIViewController::initWithCoder(NSCoder& coder) {
-    initWithNibName(std::nullopt, nullptr);
+    // The base's own set-up: a subclass that does not offer the nib initialiser overrides it
+    // to stop, and its coder initialiser must still work.
+    UIViewController::initWithNibName(std::nullopt, nullptr);
     if (auto title = coder.decode<std::string>("title")) title_ = *title;
     if (auto style = coder.decode<long>("modalPresentationStyle"))
         setModalPresentationStyleValue(*style);

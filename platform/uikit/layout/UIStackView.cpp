@@ -197,21 +197,25 @@ void UIStackView::rebuild() {
             make(visible[i], size, eq, visible[0], size, 1, 0, required);
         break;
     case UIStackViewDistribution::fillProportionally: {
-        std::vector<CGFloat> natural;
-        CGFloat total = 0;
+        // The views with an intrinsic length keep its proportions among themselves; a view
+        // without one (a container, a nested stack) is sized by its content as with fill,
+        // rather than squeezed to a share of nothing.
+        UIView* first = nullptr;
+        CGFloat firstLength = 0;
         for (UIView* v : visible) {
             CGSize s = v->intrinsicContentSize();
             CGFloat value = horizontal ? s.width : s.height;
-            natural.push_back(value > 0 ? value : 0);
-            total += natural.back();
+            if (!(value > 0) || !std::isfinite(value)) continue;
+            if (!first) {
+                first = v;
+                firstLength = value;
+                continue;
+            }
+            make(v, size, eq, first, size, value / firstLength, 0, UILayoutPriorityRequired - 1);
         }
-        if (total <= 0) break; // nothing to be proportional to: plain fill
-        CGFloat spacingTotal = spacing_ * static_cast<CGFloat>(n - 1);
-        for (std::size_t i = 0; i < n; ++i) {
-            CGFloat share = natural[i] / total;
-            make(visible[i], size, eq, this, size, share, -share * spacingTotal,
-                 UILayoutPriorityRequired - 1);
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            UIViewLayoutAccess::setIntrinsicPriorityBias(
+                *visible[i], 1e-3 * static_cast<double>(n - i) / static_cast<double>(n));
         break;
     }
     case UIStackViewDistribution::equalSpacing:
