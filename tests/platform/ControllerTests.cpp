@@ -286,4 +286,8 @@ TEST(ControllersDeathTest, AnInitialiserThatIsNotOfferedStops) {
     EXPECT_DEATH(UIViewController::makeWithNibName<InitOnlySheet>(),
                  "Fatal error: Use of unimplemented initializer 'init\\(nibName:bundle:\\)' for "
                  "class 'PelmoraDesignSystem.InitOnlySheet'");
+    // The coder initialiser is another initialiser: it does not go through the refused one.
+    auto sheet = UIViewController::makeWithCoder<InitOnlySheet>(
+        *NSCoder::coderWithValues({{"title", "Hi"}}));
+    EXPECT_EQ(sheet->title(), "Hi");
 }
