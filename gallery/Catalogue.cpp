@@ -12,8 +12,12 @@ std::vector<Page> allPages() {
     addControlPages(pages);
     addInputPages(pages);
     addDropdownPages(pages);
+    addPelmoraDialogPages(pages);
+    addFullDialogPages(pages);
     addPelmoraBottomDialogPages(pages);
     addPelmoraToastPages(pages);
+    addPelmoraSnackbarPages(pages);
+    addPelmoraAlertBoxPages(pages);
     return pages;
 }
 

@@ -28,8 +28,12 @@ void addFoundationPages(std::vector<Page>& pages);
 void addControlPages(std::vector<Page>& pages);
 void addInputPages(std::vector<Page>& pages);
 void addDropdownPages(std::vector<Page>& pages);
+void addPelmoraDialogPages(std::vector<Page>& pages);
+void addFullDialogPages(std::vector<Page>& pages);
 void addPelmoraBottomDialogPages(std::vector<Page>& pages);
 void addPelmoraToastPages(std::vector<Page>& pages);
+void addPelmoraSnackbarPages(std::vector<Page>& pages);
+void addPelmoraAlertBoxPages(std::vector<Page>& pages);
 
 // Small builders shared by the pages.
 std::shared_ptr<UILabel> caption(const std::string& text, CGFloat size = 12);

@@ -205,7 +205,10 @@ void UIStackView::rebuild() {
         for (UIView* v : visible) {
             CGSize s = v->intrinsicContentSize();
             CGFloat value = horizontal ? s.width : s.height;
+            // A wrapping label's length along a column depends on the width it gets: it is
+            // sized by its content too.
             if (!(value > 0) || !std::isfinite(value)) continue;
+            if (!horizontal && v->intrinsicHeightDependsOnWidth()) continue;
             if (!first) {
                 first = v;
                 firstLength = value;

@@ -1,0 +1,133 @@
+// Pages of the snackbar: each layout resting over a loan app's screen, long
+// messages cut to one line, and one frame of the rise.
+//
+// The bars are shown the way a host shows them: on a view of the page's window,
+// with the clock run through the slide.
+#include "Catalogue.h"
+#include "PelmoraDesignSystem/controls/PelmoraButton.h"
+#include "PelmoraDesignSystem/foundations/PelmoraColors.h"
+#include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
+#include "PelmoraDesignSystem/overlays/PelmoraSnackbar.h"
+#include "platform/foundation/NSRunLoop.h"
+
+namespace gallery {
+namespace {
+
+using SnackbarType = PelmoraSnackbar::SnackbarType;
+
+const char* const kLongMessage =
+    "Pengajuan pinjaman Anda sedang kami tinjau, mohon tunggu konfirmasi "
+    "melalui SMS dan email "
+    "dalam 1x24 jam";
+
+std::shared_ptr<UILabel> text(const std::string& value, UIFontRef font, UIColorRef color) {
+    auto label = UIView::makeWithFrame<UILabel>();
+    label->setFont(std::move(font));
+    label->setTextColor(std::move(color));
+    label->setNumberOfLines(0);
+    label->setText(value);
+    return label;
+}
+
+std::shared_ptr<PelmoraButton> button(const std::string& title, PelmoraButton::ButtonStyle style) {
+    auto b = PelmoraButton::create();
+    b->setSize(PelmoraButton::ButtonSize::medium);
+    b->setStyle(style);
+    b->setTitle(title, UIControlStateNormal);
+    return b;
+}
+
+// The screen the bar comes up over: a loan's outstanding bill and its actions.
+void sampleScreen(UIStackView& content, const std::string& note) {
+    content.setSpacing(10);
+    content.addArrangedSubview(caption(note));
+    content.addArrangedSubview(
+        text("Sisa tagihan", PelmoraFonts::regular(14), PelmoraColors::text80()));
+    content.addArrangedSubview(
+        text("Rp 2.450.000", PelmoraFonts::bold(28), PelmoraColors::text100()));
+    content.addArrangedSubview(text("Cicilan ke-3 dari 6 · jatuh tempo 25 Juli 2024",
+                                    PelmoraFonts::regular(14), PelmoraColors::text80()));
+    content.addArrangedSubview(button("Bayar sekarang", PelmoraButton::ButtonStyle::filled));
+    content.addArrangedSubview(button("Lihat rincian", PelmoraButton::ButtonStyle::unfilled));
+    content.addArrangedSubview(
+        text("Riwayat pembayaran", PelmoraFonts::bold(16), PelmoraColors::text100()));
+    for (const char* line : {"Cicilan ke-2 · Rp 490.000 · lunas 25 Juni 2024",
+                             "Cicilan ke-1 · Rp 490.000 · lunas 25 Mei 2024"})
+        content.addArrangedSubview(text(line, PelmoraFonts::regular(14), PelmoraColors::text100()));
+}
+
+// Lays the page out first, so that the bar measures the window as it is drawn.
+UIWindow* settle(UIStackView& content) {
+    UIWindow* window = content.window();
+    if (window) window->layoutIfNeeded();
+    NSRunLoop::mainRunLoop()->runDueWork();
+    return window;
+}
+
+// Shows a bar on the host and runs the clock `seconds` into its 0.1 s rise.
+void showBar(UIView& host, SnackbarType type, const std::string& message, const std::string& action,
+             double seconds) {
+    PelmoraSnackbar::create(type, message, action, [] {})->show(host);
+    NSRunLoop::mainRunLoop()->advanceBy(seconds);
+}
+
+void buildShortAction(UIStackView& content) {
+    sampleScreen(content, "The action beside the message, resting on the bottom safe-area "
+                          "edge");
+    if (UIWindow* window = settle(content))
+        showBar(*window, SnackbarType::shortAction, "Pembayaran berhasil dikirim", "Lihat", 0.1);
+}
+
+void buildLongAction(UIStackView& content) {
+    sampleScreen(content, "The action under the message, at the right");
+    if (UIWindow* window = settle(content))
+        showBar(*window, SnackbarType::longAction, "Dokumen KTP Anda belum lengkap", "Unggah ulang",
+                0.1);
+}
+
+void buildLongMessage(UIStackView& content) {
+    sampleScreen(content, "A long message stays on one line in either layout: beside the "
+                          "action (upper bar) and above it (lower bar)");
+    UIWindow* window = settle(content);
+    if (!window) return;
+    // The lower bar on the window; the upper one on a clear host that ends where
+    // the lower bar begins, so that it rests right above it.
+    auto lower = PelmoraSnackbar::create(SnackbarType::longAction, kLongMessage, "Mengerti", [] {});
+    lower->show(*window);
+    NSRunLoop::mainRunLoop()->advanceBy(0.1);
+    auto upper =
+        UIView::makeWithFrame({{0, 0}, {window->bounds().size.width, lower->frame().origin.y}});
+    window->addSubview(upper);
+    showBar(*upper, SnackbarType::shortAction, kLongMessage, "Mengerti", 0.1);
+}
+
+void buildRising(UIStackView& content) {
+    sampleScreen(content, "Half-way (0.05 s) through the 0.1-second rise from below the "
+                          "screen's bottom edge");
+    if (UIWindow* window = settle(content))
+        showBar(*window, SnackbarType::shortAction, "Pembayaran berhasil dikirim", "Lihat", 0.05);
+}
+
+} // namespace
+
+void addPelmoraSnackbarPages(std::vector<Page>& pages) {
+    pages.push_back({"snackbar", "Overlays", "PelmoraSnackbar",
+                     "A dark bar with a one-line message and a small naked action beside it, "
+                     "risen onto the bottom safe-area edge; it stays until the action is "
+                     "tapped.",
+                     buildShortAction});
+    pages.push_back({"snackbar-long-action", "Overlays", "PelmoraSnackbar, action below",
+                     "The longAction layout: the message across the bar, the action 8 points "
+                     "under it at the right.",
+                     buildLongAction});
+    pages.push_back({"snackbar-long-message", "Overlays", "PelmoraSnackbar, long message",
+                     "A message too long for the bar is cut to one line with an ellipsis, in "
+                     "both layouts; the action keeps its width.",
+                     buildLongMessage});
+    pages.push_back({"snackbar-rising", "Overlays", "PelmoraSnackbar, rising",
+                     "One frame half-way (0.05 s) through the 0.1-second rise; the ease-in "
+                     "curve has it a quarter of the way up.",
+                     buildRising});
+}
+
+} // namespace gallery
