@@ -1,8 +1,11 @@
 // Laying out very long text: one paragraph of "x " words (or of prose, plain or with accents and
 // emoji) in the system font at 12 points, from 64 KB to 1 MB. Wrapped at 300 points (every line is
 // laid out), on one unwrapped line, cut to one truncated line, and as a label of several lines
-// asked for its size.
+// asked for its size. Then text fields holding thousands of characters: the paste that fills a
+// password field and a keystroke with a caret move once it is full, and a keystroke in a field
+// whose attributed text has line breaks.
 #include "platform/uikit/text/UILabel.h"
+#include "platform/uikit/text/UITextField.h"
 #include "platform/uikit/text/UITextLayout.h"
 
 #include <benchmark/benchmark.h>
@@ -105,6 +108,61 @@ void BM_LabelIntrinsicSize(benchmark::State& state) {
     setCounters(state, bytes, 0);
 }
 
+// Characters of 1, 4 and 2 UTF-16 units, so that bullets and text offsets differ.
+std::string passwordOf(std::size_t characters) {
+    static const char* const pieces[] = {"a", "\U0001F44D\U0001F3FD", "e\u0301", "7"};
+    std::string text;
+    for (std::size_t i = 0; i < characters; ++i)
+        text += pieces[i % std::size(pieces)];
+    return text;
+}
+
+// Pasting the whole password into an empty secure field, and the caret drawn after it.
+void BM_SecureFieldPaste(benchmark::State& state) {
+    const auto characters = static_cast<std::size_t>(state.range(0));
+    const std::string password = passwordOf(characters);
+    auto field = UIView::makeWithFrame<UITextField>({{0, 0}, {300, 44}});
+    field->setSecureTextEntry(true);
+    for (auto _ : state) {
+        field->setText(std::nullopt);
+        field->paste(password);
+        benchmark::DoNotOptimize(field->caretRectForPosition(field->selectedRange().location));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * characters));
+}
+
+// One character typed at the end of a full secure field, the caret moved back over it and its
+// rectangle asked, then the character deleted again: each edit lays the bullets out anew.
+void BM_SecureFieldKeystroke(benchmark::State& state) {
+    const auto characters = static_cast<std::size_t>(state.range(0));
+    auto field = UIView::makeWithFrame<UITextField>({{0, 0}, {300, 44}});
+    field->setSecureTextEntry(true);
+    field->setText(passwordOf(characters));
+    for (auto _ : state) {
+        field->insertText("x");
+        field->moveInsertionPoint(UITextLayoutDirection::left, false);
+        benchmark::DoNotOptimize(field->caretRectForPosition(field->selectedRange().location));
+        field->moveInsertionPoint(UITextLayoutDirection::right, false);
+        field->deleteBackward();
+    }
+}
+
+// A keystroke in a field whose attributed text holds a line break every 40 characters: each
+// layout shows the breaks as spaces.
+void BM_AttributedFieldWithLineBreaksKeystroke(benchmark::State& state) {
+    const auto characters = static_cast<std::size_t>(state.range(0));
+    std::string text;
+    for (std::size_t i = 0; i < characters; ++i)
+        text += i % 40 == 39 ? '\n' : 'x';
+    auto field = UIView::makeWithFrame<UITextField>({{0, 0}, {300, 44}});
+    field->setAttributedText(NSAttributedString::create(std::move(text)));
+    for (auto _ : state) {
+        field->insertText("x");
+        benchmark::DoNotOptimize(field->caretRectForPosition(field->selectedRange().location));
+        field->deleteBackward();
+    }
+}
+
 constexpr int64_t kKB = 1024;
 
 BENCHMARK(BM_Wrapped)
@@ -117,6 +175,12 @@ BENCHMARK(BM_WrappedAccentedProse)->Arg(1024 * kKB)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_OneLine)->Arg(64 * kKB)->Arg(1024 * kKB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TruncatedToOneLine)->Arg(1024 * kKB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabelIntrinsicSize)->Arg(1024 * kKB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecureFieldPaste)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecureFieldKeystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttributedFieldWithLineBreaksKeystroke)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -272,6 +272,18 @@ NSUInteger NSStringComposedCharacterCount(std::string_view utf8) {
     return NSStringComposedCharacterCount(NSStringToUTF16(utf8));
 }
 
+std::vector<NSUInteger> NSStringComposedCharacterBoundaries(std::string_view utf8) {
+    const std::u16string text = NSStringToUTF16(utf8);
+    const Boundaries boundaries(characterBreakIterator(), text);
+    std::vector<NSUInteger> found{0};
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t next = boundaries.after(i);
+        i = next > i ? next : text.size(); // always forward, whatever the iterator says
+        found.push_back(i);
+    }
+    return found;
+}
+
 NSRange NSStringRangeOfComposedCharacterSequenceAtIndex(std::string_view utf8, NSUInteger index) {
     const std::u16string text = NSStringToUTF16(utf8);
     if (index >= text.size()) return {text.size(), 0};

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Text on this platform is UTF-8 in a `std::string`; positions and ranges handed out by text
 /// views are counted in UTF-16 code units, as the platform's strings count them. These free
@@ -71,6 +72,10 @@ PELMORA_EXPORT std::optional<std::string> NSStringSubstringWithRange(std::string
 /// as ICU implements it): a flag, a skin-toned emoji or a family counts as one.
 PELMORA_EXPORT NSUInteger NSStringComposedCharacterCount(std::u16string_view utf16);
 PELMORA_EXPORT NSUInteger NSStringComposedCharacterCount(std::string_view utf8);
+/// Every character boundary of the text in one pass, in UTF-16 offsets: 0, the end of each
+/// user-perceived character, and so the length last ({0} for an empty text). For code that
+/// maps many offsets of one text, where asking per offset would segment the text each time.
+PELMORA_EXPORT std::vector<NSUInteger> NSStringComposedCharacterBoundaries(std::string_view utf8);
 
 /// Text segmentation (ICU), in UTF-16 offsets of the UTF-8 text. Offsets past the end are
 /// taken as the end.

@@ -67,6 +67,7 @@ TEST(TextSegmentation, CharactersAreWhatAPersonSeesAsOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(boundaries(c.text), c.boundaries);
+        EXPECT_EQ(NSStringComposedCharacterBoundaries(c.text), c.boundaries); // all in one pass
         EXPECT_EQ(NSStringComposedCharacterCount(c.text), c.boundaries.size() - 1);
         // Every offset inside a character belongs to it, and steps out of it both ways.
         for (std::size_t k = 0; k + 1 < c.boundaries.size(); ++k) {

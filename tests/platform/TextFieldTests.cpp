@@ -419,6 +419,59 @@ TEST_F(TextFieldTest, SecureEntryHidesKeepsAndClearsWhenEditingBeginsAgain) {
     EXPECT_EQ(field->text(), "");
 }
 
+TEST_F(TextFieldTest, SecureEntryOfALongPasteKeepsOneBulletPerCharacter) {
+    // 10 000 characters of 1, 4, 2, 4 and 1 UTF-16 units.
+    const std::string pieces[] = {"a", "👍🏽", "e\u0301", "🇮🇩", "ж"};
+    std::string text, bullets;
+    std::vector<NSUInteger> starts; // where each character begins
+    NSUInteger length = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const std::string& piece = pieces[i % 5];
+        starts.push_back(length);
+        length += NSStringLength(piece);
+        text += piece;
+        bullets += "•";
+    }
+    starts.push_back(length);
+
+    field->setSecureTextEntry(true);
+    driver.tap(*field);
+    driver.paste(text);
+    ASSERT_TRUE(field->text() == text); // not printed when it fails: 40 000 bytes
+    EXPECT_EQ(field->selectedRange(), NSMakeRange(length, 0));
+    CGRect room = field->editingRectForBounds(field->bounds());
+    CGRect caret = field->caretRectForPosition(length);
+    EXPECT_LE(CGRectGetMaxX(caret), CGRectGetMaxX(room) + 1);
+    EXPECT_GE(caret.origin.x, room.origin.x - 1);
+
+    // Caret keys and delete go by whole characters.
+    for (int i = 0; i < 7; ++i)
+        driver.moveCaret(UITextLayoutDirection::left);
+    EXPECT_EQ(field->selectedRange(), NSMakeRange(starts[9993], 0));
+    delegate->changes.clear();
+    driver.deleteBackward();
+    EXPECT_EQ(delegate->changes, Changes({{{starts[9992], 2}, ""}})); // e and its accent
+    driver.paste(pieces[2]);
+    EXPECT_TRUE(field->text() == text);
+
+    // Laid out in full, the field shows as many bullets as there are characters, each caret
+    // position of the text standing where it does among the bullets.
+    field->resignFirstResponder();
+    auto plain = add<UITextField>({{20, 200}, {200, 40}});
+    plain->setText(bullets);
+    EXPECT_EQ(field->intrinsicContentSize(), plain->intrinsicContentSize());
+    const CGRect wide{{0, 100}, {plain->intrinsicContentSize().width + 10, 40}};
+    field->setFrame(wide);
+    plain->setFrame(wide);
+    for (NSUInteger i : {0u, 1u, 2u, 3u, 4u, 5u, 4999u, 9998u, 9999u, 10000u}) {
+        const CGRect shown = plain->caretRectForPosition(i);
+        EXPECT_EQ(field->caretRectForPosition(starts[i]), shown) << i;
+        EXPECT_EQ(field->closestPositionToPoint({CGRectGetMidX(shown), 20}), starts[i]) << i;
+    }
+    // Inside a character is before it.
+    EXPECT_EQ(field->caretRectForPosition(starts[1] + 2), plain->caretRectForPosition(1));
+}
+
 TEST_F(TextFieldTest, ClearsOnBeginEditingAsksTheDelegate) {
     field->setText("old");
     field->setClearsOnBeginEditing(true);
@@ -614,6 +667,20 @@ TEST_F(TextFieldTest, AttributedTextAndPlaceholderKeepTheirAttributes) {
     auto color = text->attributeAtIndex(NSForegroundColorAttributeName, 2).as<UIColorRef>();
     ASSERT_TRUE(color && *color);
     EXPECT_TRUE((*color)->isEqual(*redColor));
+    // Line breaks show as spaces, each run keeping its attributes.
+    auto runs = [&](const std::string& between) {
+        auto text = NSMutableAttributedString::create("ab" + between + "cd");
+        text->addAttribute(NSForegroundColorAttributeName, redColor, {1, 4});
+        return text;
+    };
+    auto spaced = add<UITextField>({{20, 200}, {200, 40}});
+    spaced->setAttributedText(runs("  "));
+    field->resignFirstResponder();
+    field->setAttributedText(runs("\r\u2028"));
+    auto difference = pelmora::test::compareImages(render(*field), render(*spaced));
+    EXPECT_TRUE(difference.sameSize);
+    EXPECT_EQ(difference.differing, 0);
+    EXPECT_TRUE(anyPixel(render(*field), {{0, 0}, {200, 40}}, isRed));
     // Plain text reads back with the field's font and colour.
     field->setText("plain");
     auto font = field->attributedText()->attributeAtIndex(NSFontAttributeName, 0).as<UIFontRef>();

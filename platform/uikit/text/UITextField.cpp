@@ -154,14 +154,8 @@ struct UITextField::Editor {
     NSAttributedStringRef displayText(const UITextField& f) {
         const std::string& text = model.text();
         if (f.secure_) {
-            boundaries.assign(1, 0);
-            NSUInteger length = model.length();
-            for (NSUInteger at = 0; at < length;) {
-                NSUInteger next = NSStringNextComposedCharacterBoundary(text, at);
-                if (next <= at || next > length) next = length;
-                boundaries.push_back(next);
-                at = next;
-            }
+            // One pass over the text: asking per character would segment it all each time.
+            boundaries = NSStringComposedCharacterBoundaries(text);
             std::string bullets;
             bullets.reserve((boundaries.size() - 1) * 3);
             for (std::size_t i = 1; i < boundaries.size(); ++i)
@@ -171,9 +165,14 @@ struct UITextField::Editor {
         if (!attributed) return NSAttributedString::create(withoutLineBreaks(text));
         std::u16string units = NSStringToUTF16(attributed->string());
         if (std::none_of(units.begin(), units.end(), isLineBreak)) return attributed;
-        auto copy = attributed->mutableCopy();
-        for (NSUInteger i = 0; i < units.size(); ++i)
-            if (isLineBreak(units[i])) copy->replaceCharactersInRange({i, 1}, " ");
+        // The spaces stand unit for unit, so the runs carry over as they are (one edit per
+        // line break would copy the whole text each time).
+        auto copy = NSMutableAttributedString::create(withoutLineBreaks(attributed->string()));
+        NSUInteger at = 0;
+        for (const auto& run : attributed->runs()) {
+            copy->setAttributes(run.attributes, {at, run.length});
+            at += run.length;
+        }
         return copy;
     }
 
