@@ -18,6 +18,12 @@
 #include "PelmoraDesignSystem/input/PelmoraMultilineTextField.h"
 #include "PelmoraDesignSystem/input/PelmoraPasswordTextField.h"
 #include "PelmoraDesignSystem/input/PelmoraTextField.h"
+#include "PelmoraDesignSystem/overlays/PelmoraAlertBox.h"
+#include "PelmoraDesignSystem/overlays/PelmoraBottomDialog.h"
+#include "PelmoraDesignSystem/overlays/PelmoraDialog.h"
+#include "PelmoraDesignSystem/overlays/PelmoraFullDialog.h"
+#include "PelmoraDesignSystem/overlays/PelmoraSnackbar.h"
+#include "PelmoraDesignSystem/overlays/PelmoraToast.h"
 #include "platform/desktop/UIDesktopWindow.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSRunLoop.h"
@@ -411,6 +417,96 @@ bool restoreChoice(PelmoraDropdown& job, const std::optional<std::string>& saved
     return true;
 }
 
+// ---- Overlays and notices -------------------------------------------------------------------
+
+std::shared_ptr<PelmoraDialog> confirmDialog(const std::shared_ptr<std::string>& outcome) {
+    auto dialog = PelmoraDialog::create("Ajukan pinjaman?"); // DialogType::normal: a text body
+    dialog->setContent("Dana akan dikirim ke rekening Anda dalam 1 x 24 jam.");
+    dialog->addLeftButton("Batal", nullptr); // only dismisses
+    // A button's closure runs once the dialog has slid out and left.
+    dialog->addRightButton("Ajukan", [outcome] { *outcome = "submitted"; });
+    // A tap outside the box: runs first, while the dialog is still presented.
+    dialog->onDismiss([outcome] { *outcome = "dismissed"; });
+    return dialog;
+}
+
+std::shared_ptr<PelmoraDialog> agreementDialog(const std::weak_ptr<UIViewController>& host,
+                                               const std::shared_ptr<std::string>& outcome) {
+    auto dialog = PelmoraDialog::create(std::nullopt, PelmoraDialog::DialogType::custom);
+    dialog->setContent(checkboxInCode());  // pinned to the edges of customContentView
+    dialog->setDismissOnTapOutside(false); // only the buttons (or the host) close it
+    dialog->addRightButton("Lanjut", [host, outcome] {
+        // The dialog has left, so its presenter is free to present the next one.
+        if (auto root = host.lock()) root->presentViewController(confirmDialog(outcome), true);
+    });
+    return dialog;
+}
+
+std::shared_ptr<PelmoraFullDialog> termsPage(const std::shared_ptr<std::string>& outcome) {
+    auto page = PelmoraFullDialog::create("Syarat dan Ketentuan"); // full screen, slides up
+    page->setContent("Dengan melanjutkan, Anda menyetujui syarat dan ketentuan pinjaman.");
+    // Every button dismisses the page first (0.3 s down), then runs its closure.
+    page->addLeftButton("Tolak", [outcome] { *outcome = "declined"; });
+    page->addRightButton("Setuju", [outcome] { *outcome = "agreed"; });
+    page->setCloseAction([outcome] { *outcome = "closed"; }); // the close button's
+    return page;
+}
+
+std::shared_ptr<PelmoraBottomDialog> sentDialog(const std::shared_ptr<std::string>& outcome) {
+    auto dialog = PelmoraBottomDialog::create();
+    // Before anything loads the view: the style becomes withImage, with a 220 × 148 space.
+    dialog->setImage(UIImage::imageNamed("ic_pelmora", UIPelmoraBaseView::bundle()));
+    dialog->setTitle("Pengajuan terkirim");
+    dialog->setContent("Kami akan mengabari Anda dalam 1 x 24 jam.");
+    dialog->setAction("Mengerti", [outcome] { *outcome = "understood"; }); // the button's
+    dialog->setCloseAction([outcome] { *outcome = "closed"; }); // a backdrop tap or a drag
+    return dialog;
+}
+
+void showToast(UIView& screen) {
+    // No reference to keep: the toast's animations hold it until it has removed itself.
+    PelmoraToast::create(PelmoraToast::ToastType::success, "Pembayaran berhasil",
+                         PelmoraToast::ToastDuration::short_, 16) // 2 s up; long_ is 4 s
+        ->show(&screen); // rises in 0.1 s to 16 points above the safe area
+}
+
+void showSnackbar(UIView& screen, const std::shared_ptr<int>& opened) {
+    // longAction puts the action under the message; shortAction beside it.
+    auto bar = PelmoraSnackbar::create(PelmoraSnackbar::SnackbarType::longAction,
+                                       "Pengajuan tersimpan sebagai draf", "Lihat draf",
+                                       [opened] { ++*opened; }); // runs as the bar falls
+    bar->show(screen); // stays on the safe-area edge until the action is tapped
+}
+
+class BillNotices : public PelmoraAlertBoxDelegate {
+public:
+    // Both methods are optional. The close button has hidden the box before this is heard.
+    void alertBoxDismissTapped(PelmoraAlertBox& alert) override { hidden = alert.isHidden(); }
+    void alertBoxActionTapped(PelmoraAlertBox&) override { payTapped = true; } // the box stays
+    bool hidden = false;
+    bool payTapped = false;
+};
+
+std::shared_ptr<PelmoraAlertBox> overdueAlert(const std::shared_ptr<BillNotices>& notices) {
+    auto alert = UIView::makeWithFrame<PelmoraAlertBox>();
+    alert->setTranslatesAutoresizingMaskIntoConstraints(false); // before waking
+    alert->setType("danger"); // red10 box, red50 content; an unknown string looks like success
+    alert->setMessage("Pembayaran Anda terlambat 3 hari");
+    alert->setActionText("Bayar"); // "" shows the close button instead
+    alert->setDelegate(notices);   // held weakly
+    alert->awakeFromNib();         // reads the settings once: set them first
+    return alert;
+}
+
+std::shared_ptr<PelmoraAlertBox> infoAlertFromLayoutFile(const UIImageRef& outlineIcon) {
+    auto alert = UIView::makeWithCoder<PelmoraAlertBox>(*NSCoder::coderWithValues({}));
+    alert->setValueForKey("type", std::string("info"));
+    alert->setValueForKey("message", std::string("Tagihan berikutnya jatuh tempo 5 Mei"));
+    alert->setIcon(outlineIcon); // drawn as a template, in the type's colour
+    alert->awakeFromNib();       // no actionText: the close button
+    return alert;
+}
+
 // ---- Actions --------------------------------------------------------------------------------
 
 // Targets are NSObjects whose action methods are registered by selector. Controls hold their
@@ -585,6 +681,13 @@ bool ownership() {
 
 // ---- The program ----------------------------------------------------------------------------
 
+// The first subview of that class: where a toast or a snackbar shows itself.
+template <class T> std::shared_ptr<T> firstSubview(const UIView& view) {
+    for (const auto& subview : view.subviews())
+        if (auto found = std::dynamic_pointer_cast<T>(subview)) return found;
+    return nullptr;
+}
+
 int main(int argc, char** argv) {
     const char* usage = "usage: guide_samples OUT_DIR [--window]\n";
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
@@ -737,6 +840,118 @@ int main(int argc, char** argv) {
     submit->sendActionsForControlEvents(UIControlEventTouchUpInside); // nothing
     autoDebit->setIsOn(true); // both the target and the closure report it
     check(token != 0, "closures");
+
+    // The overlays, presented from the root controller of a key window of their own, with the
+    // clock moved on past each animation.
+    auto overlayWindow = UIWindow::makeOnMainScreen();
+    auto root = UIViewController::makeWithNibName();
+    overlayWindow->setRootViewController(root);
+    overlayWindow->makeKeyAndVisible();
+    auto advance = [](double seconds) { NSRunLoop::mainRunLoop()->advanceBy(seconds); };
+    auto touch = [&](UITouchPhase phase, CGPoint at) {
+        UIApplication::sharedApplication()->handleTouch(*overlayWindow, phase, at);
+        advance(0);
+    };
+    auto tapOn = [&](const UIView& view) {
+        overlayWindow->layoutIfNeeded();
+        CGRect b = view.bounds();
+        CGPoint at =
+            view.convertPointToView({CGRectGetMidX(b), CGRectGetMidY(b)}, overlayWindow.get());
+        touch(UITouchPhase::began, at);
+        touch(UITouchPhase::ended, at);
+    };
+    const CGPoint backdrop{195, 80}; // above every box and panel
+
+    auto outcome = std::make_shared<std::string>();
+    auto dialog = confirmDialog(outcome);
+    root->presentViewController(dialog, true);
+    advance(0.6); // the cross-dissolve, then the slide-in
+    touch(UITouchPhase::began, backdrop);
+    touch(UITouchPhase::ended, backdrop);
+    check(*outcome == "dismissed" && root->presentedViewController() == dialog.get(),
+          "confirmDialog: onDismiss while still presented");
+    advance(0.3);
+    check(!root->presentedViewController(), "confirmDialog: gone after the slide-out");
+
+    auto agreementStep = agreementDialog(root, outcome);
+    root->presentViewController(agreementStep, true);
+    advance(0.6);
+    touch(UITouchPhase::began, backdrop); // dismissOnTapOutside is off
+    touch(UITouchPhase::ended, backdrop);
+    check(root->presentedViewController() == agreementStep.get(), "agreementDialog: tap outside");
+    tapOn(*agreementStep->rightActionButton());
+    advance(0.3);
+    auto next = dynamic_cast<PelmoraDialog*>(root->presentedViewController());
+    check(next && next != agreementStep.get(), "agreementDialog: the next dialog");
+    advance(0.6);
+    if (next) tapOn(*next->rightActionButton());
+    advance(0.3);
+    check(*outcome == "submitted" && !root->presentedViewController(), "confirmDialog: button");
+
+    auto page = termsPage(outcome);
+    root->presentViewController(page, true);
+    advance(0.35);
+    tapOn(*page->closeButton());
+    check(*outcome == "submitted", "termsPage: nothing before the slide");
+    advance(0.35);
+    check(*outcome == "closed" && !root->presentedViewController(), "termsPage");
+
+    auto sent = sentDialog(outcome);
+    root->presentViewController(sent, true);
+    advance(0.6);
+    touch(UITouchPhase::began, backdrop);
+    touch(UITouchPhase::ended, backdrop);
+    advance(0.3);
+    check(*outcome == "closed" && !root->presentedViewController() &&
+              sent->iconImageView()->superview(),
+          "sentDialog: backdrop tap");
+    *outcome = "";
+    root->presentViewController(sent, true);
+    advance(0.6);
+    overlayWindow->layoutIfNeeded();
+    CGRect sheet =
+        sent->dialogView()->convertRectToView(sent->dialogView()->bounds(), overlayWindow.get());
+    CGPoint grip{CGRectGetMinX(sheet) + 6, CGRectGetMinY(sheet) + 40}; // the panel's margin
+    touch(UITouchPhase::began, grip);
+    for (CGFloat down = 10; down <= 80; down += 10)
+        touch(UITouchPhase::moved, {grip.x, grip.y + down});
+    touch(UITouchPhase::ended, {grip.x, grip.y + 80});
+    advance(0.3);
+    check(*outcome == "closed" && !root->presentedViewController(), "sentDialog: drag");
+
+    UIView& screenView = *root->view();
+    showToast(screenView);
+    advance(1);
+    // The model frame is already where the fall ends; what is shown is the presentation's.
+    std::weak_ptr<PelmoraToast> toast = firstSubview<PelmoraToast>(screenView);
+    CALayerRef shownToast = toast.expired() ? nullptr : toast.lock()->layer().presentationLayer();
+    check(shownToast && CGRectGetMaxY(shownToast->frame()) == 844 - 34 - 16, "showToast: at rest");
+    advance(1.2);
+    check(toast.expired(), "showToast: gone");
+
+    auto opened = std::make_shared<int>(0);
+    showSnackbar(screenView, opened);
+    advance(0.1);
+    std::weak_ptr<PelmoraSnackbar> bar = firstSubview<PelmoraSnackbar>(screenView);
+    check(!bar.expired() && CGRectGetMaxY(bar.lock()->frame()) == 844 - 34, "showSnackbar: shown");
+    if (auto shown = bar.lock()) {
+        shown->actionButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+        shown->actionButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+        check(*opened == 1 && shown->superview(), "showSnackbar: one tap, still falling");
+    }
+    advance(0.1);
+    check(bar.expired(), "showSnackbar: gone");
+
+    auto notices = std::make_shared<BillNotices>();
+    auto overdue = overdueAlert(notices);
+    auto info =
+        infoAlertFromLayoutFile(UIImage::imageNamed("ic_next", UIPelmoraBaseView::bundle()));
+    info->setDelegate(notices);
+    overdue->actionButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    info->dismissButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    check(notices->payTapped && !overdue->isHidden() && notices->hidden &&
+              !info->iconImageView()->isHidden() && info->dismissButton()->superview(),
+          "alert boxes");
 
     auto window = UIWindow::makeOnMainScreen();
     auto card = cardInCode();
