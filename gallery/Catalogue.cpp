@@ -15,6 +15,7 @@ std::vector<Page> allPages() {
     addPelmoraDialogPages(pages);
     addFullDialogPages(pages);
     addPelmoraBottomDialogPages(pages);
+    addPelmoraBottomSheetPages(pages);
     addPelmoraToastPages(pages);
     addPelmoraSnackbarPages(pages);
     addPelmoraAlertBoxPages(pages);

@@ -31,6 +31,7 @@ void addDropdownPages(std::vector<Page>& pages);
 void addPelmoraDialogPages(std::vector<Page>& pages);
 void addFullDialogPages(std::vector<Page>& pages);
 void addPelmoraBottomDialogPages(std::vector<Page>& pages);
+void addPelmoraBottomSheetPages(std::vector<Page>& pages);
 void addPelmoraToastPages(std::vector<Page>& pages);
 void addPelmoraSnackbarPages(std::vector<Page>& pages);
 void addPelmoraAlertBoxPages(std::vector<Page>& pages);
