@@ -18,8 +18,10 @@
 #include "PelmoraDesignSystem/input/PelmoraMultilineTextField.h"
 #include "PelmoraDesignSystem/input/PelmoraPasswordTextField.h"
 #include "PelmoraDesignSystem/input/PelmoraTextField.h"
+#include "PelmoraDesignSystem/overlays/BottomSheetContent.h"
 #include "PelmoraDesignSystem/overlays/PelmoraAlertBox.h"
 #include "PelmoraDesignSystem/overlays/PelmoraBottomDialog.h"
+#include "PelmoraDesignSystem/overlays/PelmoraBottomSheet.h"
 #include "PelmoraDesignSystem/overlays/PelmoraDialog.h"
 #include "PelmoraDesignSystem/overlays/PelmoraFullDialog.h"
 #include "PelmoraDesignSystem/overlays/PelmoraSnackbar.h"
@@ -461,6 +463,24 @@ std::shared_ptr<PelmoraBottomDialog> sentDialog(const std::shared_ptr<std::strin
     dialog->setAction("Mengerti", [outcome] { *outcome = "understood"; }); // the button's
     dialog->setCloseAction([outcome] { *outcome = "closed"; }); // a backdrop tap or a drag
     return dialog;
+}
+
+class TenorChoice : public UIViewController, public BottomSheetContent {
+    NS_OBJECT(TenorChoice, UIViewController)
+public:
+    // The sheet rests this high under its handle and title (at most the screen's height − 30).
+    std::optional<CGSize> getDynamicContentSize() override { return CGSize{0, 240}; }
+    void choose(const std::shared_ptr<std::string>& tenor, std::string months) {
+        // Closes the sheet that shows this controller, then reports.
+        dismissBottomSheet([tenor, months] { *tenor = months; });
+    }
+};
+NS_DEFINE_CLASS(TenorChoice, nullptr)
+
+std::shared_ptr<PelmoraBottomSheet> tenorSheet(const std::shared_ptr<TenorChoice>& choice) {
+    auto sheet = PelmoraBottomSheet::create("Pilih tenor", choice, 320); // 320: no wanted height
+    sheet->setIsExpandable(false); // a drag up does nothing; let go low, it closes
+    return sheet;
 }
 
 void showToast(UIView& screen) {
@@ -918,6 +938,16 @@ int main(int argc, char** argv) {
     touch(UITouchPhase::ended, {grip.x, grip.y + 80});
     advance(0.3);
     check(*outcome == "closed" && !root->presentedViewController(), "sentDialog: drag");
+
+    auto choice = NSObject::make<TenorChoice>();
+    auto tenor = std::make_shared<std::string>();
+    root->presentViewController(tenorSheet(choice), true);
+    advance(0.3);
+    check(root->presentedViewController() != nullptr, "tenorSheet: shown");
+    choice->choose(tenor, "6 bulan");
+    check(tenor->empty(), "tenorSheet: nothing before the sheet has gone");
+    advance(0.5);
+    check(*tenor == "6 bulan" && !root->presentedViewController(), "tenorSheet");
 
     UIView& screenView = *root->view();
     showToast(screenView);
