@@ -205,7 +205,9 @@ def text_seeds():
 # 10 an arrow (direction, extending, granularity), 11 a clipboard command or return (0 paste
 # with a length and bytes, 1 copy, 2 cut, 3 select all, 4 paste the pasteboard, 5 return),
 # 12 advance the clock, 14 lay out and check, 15 cancel every touch.
-# Pages: 0-4 foundations, 5-8 controls, 9-14 text input, 15-17 dropdown.
+# Pages: 0-4 foundations, 5-8 controls, 9-14 text input, 15-17 dropdown, 18-22 dialog,
+# 23-26 full-screen dialog, 27-30 bottom dialog, 31-37 bottom sheet, 38-42 toast, 43-46
+# snackbar, 47-50 alert box.
 def tap(view):
     return [4, view >> 8, view & 0xFF]
 
@@ -245,6 +247,68 @@ COPY, CUT, SELECT_ALL, PASTE_PASTEBOARD, RETURN = [11, 1], [11, 2], [11, 3], [11
 def advance(index):
     # 0, 0.001, 1/60, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.5, 1, 2, 5 seconds.
     return [12, index]
+
+
+def at(phase, x, y, finger=0):
+    # A touch phase at a window point.
+    return touch(phase, x + 20, y + 20, finger)
+
+
+def finger_drag(x, y, dy, steps):
+    # A finger put down at a window point, moved `dy` down in `steps` sixtieths of a second, and
+    # lifted there.
+    out = at(0, x, y)
+    for i in range(1, steps + 1):
+        out += advance(2) + at(1, x, y + dy * i // steps)
+    return out + at(2, x, y + dy)
+
+
+def overlay_seeds():
+    # Points are where the components rest on a 390 × 844 screen. Every seed first lets the
+    # component come in, and ends laying out and checking.
+    settle, gone = advance(9), advance(9)  # 0.5 s: past any slide or transition
+    # Dialog: a tap on the box's body (stays), one on the backdrop (closes), the page's pay
+    # button (opens again), Batal (closes), the pay button while it leaves, and once more.
+    write("catalogue_events", "dialog-page-18", [18, 8] + settle + press(195, 410) +
+          advance(4) + press(195, 700) + gone + press(195, 269) + settle + press(238, 471) +
+          advance(3) + press(195, 269) + gone + press(195, 269) + settle + [14])
+    # Full-screen dialog: the body (stays), the close button, the pay button (opens again),
+    # Tolak, and the backdrop-less screen tapped while it slides.
+    write("catalogue_events", "full-dialog-page-23", [23, 16] + settle + press(195, 400) +
+          press(28, 75) + gone + press(195, 255) + settle + press(256, 778) + advance(5) +
+          press(195, 600) + gone + [14])
+    # Bottom dialog: the panel's text (stays), the backdrop (closes), the apply button (opens
+    # again), a drag down past the 50 points that close it, the apply button, a short drag that
+    # springs back, then Mengerti.
+    write("catalogue_events", "bottom-dialog-page-27", [27, 8] + settle + press(195, 740) +
+          advance(4) + press(195, 400) + gone + press(195, 276) + settle + settle +
+          finger_drag(30, 700, 100, 6) + gone + press(195, 276) + settle + settle +
+          finger_drag(30, 700, 20, 3) + settle + press(195, 804) + gone + [14])
+    # The page whose finger is still down at the start: more of the same drag, then let go.
+    write("catalogue_events", "bottom-dialog-drag-page-30", [30, 24] + at(1, 8, 750) +
+          advance(2) + at(1, 8, 790) + at(2, 8, 790) + gone + press(195, 276) + settle +
+          settle + [14])
+    # Bottom sheet: a row of its content (stays), a drag up (expands), a drag down from the
+    # top past a third (back to rest, then closes), the pick button (opens again), the
+    # backdrop (closes).
+    write("catalogue_events", "bottom-sheet-page-31", [31, 8] + settle + press(195, 700) +
+          finger_drag(195, 620, -200, 5) + settle + finger_drag(195, 100, 500, 6) + settle +
+          finger_drag(195, 620, 200, 5) + gone + press(195, 255) + settle + press(195, 300) +
+          gone + [14])
+    # Toast: taps on it and beside it, the pay button while it is up (nothing), the clock past
+    # its stay, the pay button (shows it again), and past that one too.
+    write("catalogue_events", "toast-page-38", [38, 0] + advance(4) + press(195, 774) +
+          press(40, 600) + press(195, 228) + advance(11) + advance(9) + press(195, 228) +
+          advance(4) + press(195, 774) + advance(12) + [14])
+    # Snackbar: a tap beside it (stays), its action Lihat (slides away), the pay button (shows
+    # it again), and Lihat twice in a row.
+    write("catalogue_events", "snackbar-page-43", [43, 8] + advance(4) + press(195, 600) +
+          press(100, 778) + press(349, 778) + advance(9) + press(195, 260) + advance(4) +
+          press(349, 778) + press(349, 778) + advance(9) + [14])
+    # Alert box: the notice's text (nothing), its close button, the promotion's action, and
+    # the close button's old place once the screen has closed up.
+    write("catalogue_events", "alert-box-page-47", [47, 16] + press(150, 163) + press(350, 163) +
+          advance(8) + press(344, 400) + press(350, 163) + advance(4) + [14])
 
 
 def events_seeds():
@@ -288,6 +352,7 @@ if __name__ == "__main__":
     rules_seeds()
     text_seeds()
     events_seeds()
+    overlay_seeds()
     layout = os.path.join(ROOT, "..", "tests", "data", "layout")
     for name in sorted(os.listdir(layout)):
         if name.endswith(".txt"):

@@ -24,8 +24,8 @@ namespace {
 constexpr double kFadeIn = 0.3; // the presentation's cross-dissolve
 constexpr double kSlide = 0.2;  // the panel's slide up
 
-// The screen under the dialog: a loan app's home.
-void buildLoanScreen(UIStackView& content) {
+// The screen under the dialog: a loan app's home; returns its apply button.
+std::shared_ptr<PelmoraButton> buildLoanScreen(UIStackView& content) {
     content.setSpacing(12);
     content.addArrangedSubview(caption("Halo, Sari", 14));
     auto limit = UIView::makeWithFrame<UILabel>();
@@ -50,6 +50,7 @@ void buildLoanScreen(UIStackView& content) {
     content.addArrangedSubview(caption("Bayar sebelum jatuh tempo untuk menjaga skor kredit "
                                        "Anda tetap baik.",
                                        14));
+    return apply;
 }
 
 // A 220 × 148 illustration drawn from views: a document with a check mark on a pale green
@@ -98,8 +99,9 @@ std::shared_ptr<PelmoraBottomDialog> dialog(bool withImage) {
 
 // Presents the dialog over the page from a root controller with a clear view (under the
 // page's content, which stays visible), then runs the clock `seconds` past the cross-dissolve.
+// Once the dialog is closed, `opener` brings it back, so that the page can be tried in a window.
 void presentOver(UIStackView& content, const std::shared_ptr<PelmoraBottomDialog>& d,
-                 double seconds) {
+                 double seconds, PelmoraButton& opener) {
     UIWindow* window = content.window();
     if (!window) return;
     window->makeKeyAndVisible();
@@ -107,30 +109,38 @@ void presentOver(UIStackView& content, const std::shared_ptr<PelmoraBottomDialog
     window->setRootViewController(root);
     window->layoutIfNeeded();
     root->presentViewController(d, true);
+    // The root weakly: the window owns it, and the button lives in the window.
+    std::weak_ptr<UIViewController> weakRoot = root;
+    opener.addAction(
+        [weakRoot, d](UIControl&) {
+            auto host = weakRoot.lock();
+            if (host && !host->presentedViewController()) host->presentViewController(d, true);
+        },
+        UIControlEventTouchUpInside);
     NSRunLoop::mainRunLoop()->advanceBy(kFadeIn);
     NSRunLoop::mainRunLoop()->advanceBy(seconds);
 }
 
 void buildAtRest(UIStackView& content) {
-    buildLoanScreen(content);
-    presentOver(content, dialog(false), kSlide);
+    auto apply = buildLoanScreen(content);
+    presentOver(content, dialog(false), kSlide, *apply);
 }
 
 void buildWithImage(UIStackView& content) {
-    buildLoanScreen(content);
-    presentOver(content, dialog(true), kSlide);
+    auto apply = buildLoanScreen(content);
+    presentOver(content, dialog(true), kSlide, *apply);
 }
 
 void buildSliding(UIStackView& content) {
-    buildLoanScreen(content);
-    presentOver(content, dialog(false), kSlide / 2);
+    auto apply = buildLoanScreen(content);
+    presentOver(content, dialog(false), kSlide / 2, *apply);
 }
 
 // The finger stays down for the frame; the next touch of the application cancels it.
 void buildDragged(UIStackView& content) {
-    buildLoanScreen(content);
+    auto apply = buildLoanScreen(content);
     auto d = dialog(false);
-    presentOver(content, d, kSlide);
+    presentOver(content, d, kSlide, *apply);
     UIWindow* window = content.window();
     if (!window) return;
     auto app = UIApplication::sharedApplication();

@@ -37,8 +37,8 @@ std::shared_ptr<PelmoraButton> button(const std::string& title, PelmoraButton::B
     return b;
 }
 
-// The loan screen the dialog comes up over.
-void sampleScreen(UIStackView& content) {
+// The loan screen the dialog comes up over; returns its pay button.
+std::shared_ptr<PelmoraButton> sampleScreen(UIStackView& content) {
     content.setSpacing(12);
     content.addArrangedSubview(
         text("Pinjaman aktif", PelmoraFonts::medium(14), PelmoraColors::text80()));
@@ -48,22 +48,35 @@ void sampleScreen(UIStackView& content) {
                                     PelmoraFonts::regular(14), PelmoraColors::text80()));
     content.addArrangedSubview(text("Cicilan berikutnya: Rp 916.667 pada 25 Januari",
                                     PelmoraFonts::regular(16), PelmoraColors::text100()));
-    content.addArrangedSubview(button("Bayar Cicilan", PelmoraButton::ButtonStyle::filled));
+    auto pay = button("Bayar Cicilan", PelmoraButton::ButtonStyle::filled);
+    content.addArrangedSubview(pay);
     content.addArrangedSubview(button("Lihat Rincian", PelmoraButton::ButtonStyle::unfilled));
     content.addArrangedSubview(text("Butuh bantuan? Hubungi layanan pelanggan 24 jam.",
                                     PelmoraFonts::regular(12), PelmoraColors::text80()));
+    return pay;
 }
 
 // Presents the dialog over the page from a root controller of the page's
-// window, then runs the clock `seconds` into the slide-in.
-void presentOver(UIStackView& content, const std::shared_ptr<PelmoraDialog>& dialog,
-                 double seconds) {
+// window, then runs the clock `seconds` into the slide-in. Once the dialog is
+// closed, the pay button brings it back, so that the page can be tried in a
+// window.
+void presentOver(UIStackView& content, const std::shared_ptr<PelmoraDialog>& dialog, double seconds,
+                 PelmoraButton& opener) {
     UIWindow* window = content.window();
     if (!window) return;
     auto host = UIViewController::makeWithNibName();
     window->setRootViewController(host); // its transparent view goes under the page
     window->layoutIfNeeded();
     host->presentViewController(dialog, false);
+    // The host weakly: the window owns it, and the button lives in the window.
+    std::weak_ptr<UIViewController> weakHost = host;
+    opener.addAction(
+        [weakHost, dialog](UIControl&) {
+            auto root = weakHost.lock();
+            if (root && !root->presentedViewController())
+                root->presentViewController(dialog, false);
+        },
+        UIControlEventTouchUpInside);
     NSRunLoop::mainRunLoop()->advanceBy(seconds);
 }
 
@@ -76,17 +89,17 @@ std::shared_ptr<PelmoraDialog> confirmation() {
 }
 
 void buildDialog(UIStackView& content) {
-    sampleScreen(content);
-    presentOver(content, confirmation(), kSlide + 0.05);
+    auto pay = sampleScreen(content);
+    presentOver(content, confirmation(), kSlide + 0.05, *pay);
 }
 
 void buildDialogSliding(UIStackView& content) {
-    sampleScreen(content);
-    presentOver(content, confirmation(), kSlide / 2);
+    auto pay = sampleScreen(content);
+    presentOver(content, confirmation(), kSlide / 2, *pay);
 }
 
 void buildDialogCustom(UIStackView& content) {
-    sampleScreen(content);
+    auto pay = sampleScreen(content);
     auto dialog = PelmoraDialog::create("Pilih tenor", PelmoraDialog::DialogType::custom);
     // The host's body: its own rows, with the dialog's 16-point margins.
     auto rows = UIStackView::makeWithArrangedSubviews({});
@@ -127,19 +140,19 @@ void buildDialogCustom(UIStackView& content) {
     }
     dialog->addLeftButton("Batal", nullptr);
     dialog->addRightButton("Pilih", nullptr);
-    presentOver(content, dialog, kSlide + 0.05);
+    presentOver(content, dialog, kSlide + 0.05, *pay);
 }
 
 void buildDialogUntitled(UIStackView& content) {
-    sampleScreen(content);
+    auto pay = sampleScreen(content);
     auto dialog = PelmoraDialog::create(std::nullopt);
     dialog->setContent("Sesi Anda akan berakhir dalam 2 menit. Lanjutkan?");
     dialog->addRightButton("Lanjutkan", nullptr);
-    presentOver(content, dialog, kSlide + 0.05);
+    presentOver(content, dialog, kSlide + 0.05, *pay);
 }
 
 void buildDialogLong(UIStackView& content) {
-    sampleScreen(content);
+    auto pay = sampleScreen(content);
     auto dialog = PelmoraDialog::create("Persetujuan syarat dan ketentuan pinjaman serta "
                                         "kebijakan privasi data pribadi");
     dialog->setContent("Dengan menekan Setuju, Anda menyatakan telah membaca dan memahami "
@@ -153,7 +166,7 @@ void buildDialogLong(UIStackView& content) {
                        "dapat ditarik kembali kapan saja melalui menu Pengaturan.");
     dialog->addLeftButton("Tidak Setuju", nullptr);
     dialog->addRightButton("Setuju", nullptr);
-    presentOver(content, dialog, kSlide + 0.05);
+    presentOver(content, dialog, kSlide + 0.05, *pay);
 }
 
 } // namespace

@@ -31,8 +31,9 @@ std::shared_ptr<UILabel> text(const std::string& value, UIFontRef font, UIColorR
     return label;
 }
 
-// The host's screen under the dialog: a loan overview with its pay button.
-void addSampleScreen(UIStackView& content) {
+// The host's screen under the dialog: a loan overview with its pay button,
+// which it returns.
+std::shared_ptr<PelmoraButton> addSampleScreen(UIStackView& content) {
     content.addArrangedSubview(
         text("Pinjaman aktif", PelmoraFonts::medium(14), PelmoraColors::text80()));
     content.addArrangedSubview(
@@ -47,14 +48,16 @@ void addSampleScreen(UIStackView& content) {
     details->setStyle(PelmoraButton::ButtonStyle::unfilled);
     details->setTitle("Lihat Rincian Pinjaman", UIControlStateNormal);
     content.addArrangedSubview(details);
+    return pay;
 }
 
 // Presents `dialog` from a root controller of the page's window and runs the
 // clock `seconds` into the transition. The root's own view is a clear,
 // untouchable pane, so the page's heading and the sample screen stay visible
-// until the dialog covers them.
-void present(UIStackView& content, const std::shared_ptr<PelmoraFullDialog>& dialog,
-             double seconds) {
+// until the dialog covers them. Once the dialog is closed, `opener` brings it
+// back, so that the page can be tried in a window.
+void present(UIStackView& content, const std::shared_ptr<PelmoraFullDialog>& dialog, double seconds,
+             PelmoraButton& opener) {
     UIWindow* window = content.window();
     if (!window) return;
     // The host's screen in grey, so that the white page's top edge shows while it
@@ -68,6 +71,14 @@ void present(UIStackView& content, const std::shared_ptr<PelmoraFullDialog>& dia
     window->layoutIfNeeded();
     NSRunLoop::mainRunLoop()->runDueWork();
     host->presentViewController(dialog, true);
+    // The host weakly: the window owns it, and the button lives in the window.
+    std::weak_ptr<UIViewController> weakHost = host;
+    opener.addAction(
+        [weakHost, dialog](UIControl&) {
+            auto root = weakHost.lock();
+            if (root && !root->presentedViewController()) root->presentViewController(dialog, true);
+        },
+        UIControlEventTouchUpInside);
     NSRunLoop::mainRunLoop()->advanceBy(seconds);
 }
 
@@ -83,8 +94,8 @@ void buildWithScreen(UIStackView& content, const std::shared_ptr<PelmoraFullDial
                      double seconds) {
     content.setSpacing(12);
     content.addArrangedSubview(caption("The host's screen, then the dialog presented over it"));
-    addSampleScreen(content);
-    present(content, dialog, seconds);
+    auto pay = addSampleScreen(content);
+    present(content, dialog, seconds, *pay);
 }
 
 void buildFullDialog(UIStackView& content) {

@@ -15,6 +15,17 @@ namespace {
 
 using SnackbarType = PelmoraSnackbar::SnackbarType;
 
+// A clear host for a bar that lets touches on its own empty area through to
+// the screen under it; the bar on it still takes its own.
+class SnackbarHostView : public UIView {
+    NS_OBJECT(SnackbarHostView, UIView)
+public:
+    UIView* hitTest(CGPoint point, UIEvent* event) override {
+        UIView* hit = UIView::hitTest(point, event);
+        return hit == this ? nullptr : hit;
+    }
+};
+
 const char* const kLongMessage =
     "Pengajuan pinjaman Anda sedang kami tinjau, mohon tunggu konfirmasi "
     "melalui SMS dan email "
@@ -37,8 +48,9 @@ std::shared_ptr<PelmoraButton> button(const std::string& title, PelmoraButton::B
     return b;
 }
 
-// The screen the bar comes up over: a loan's outstanding bill and its actions.
-void sampleScreen(UIStackView& content, const std::string& note) {
+// The screen the bar comes up over: a loan's outstanding bill and its actions;
+// returns its pay button.
+std::shared_ptr<PelmoraButton> sampleScreen(UIStackView& content, const std::string& note) {
     content.setSpacing(10);
     content.addArrangedSubview(caption(note));
     content.addArrangedSubview(
@@ -47,13 +59,15 @@ void sampleScreen(UIStackView& content, const std::string& note) {
         text("Rp 2.450.000", PelmoraFonts::bold(28), PelmoraColors::text100()));
     content.addArrangedSubview(text("Cicilan ke-3 dari 6 · jatuh tempo 25 Juli 2024",
                                     PelmoraFonts::regular(14), PelmoraColors::text80()));
-    content.addArrangedSubview(button("Bayar sekarang", PelmoraButton::ButtonStyle::filled));
+    auto pay = button("Bayar sekarang", PelmoraButton::ButtonStyle::filled);
+    content.addArrangedSubview(pay);
     content.addArrangedSubview(button("Lihat rincian", PelmoraButton::ButtonStyle::unfilled));
     content.addArrangedSubview(
         text("Riwayat pembayaran", PelmoraFonts::bold(16), PelmoraColors::text100()));
     for (const char* line : {"Cicilan ke-2 · Rp 490.000 · lunas 25 Juni 2024",
                              "Cicilan ke-1 · Rp 490.000 · lunas 25 Mei 2024"})
         content.addArrangedSubview(text(line, PelmoraFonts::regular(14), PelmoraColors::text100()));
+    return pay;
 }
 
 // Lays the page out first, so that the bar measures the window as it is drawn.
@@ -65,50 +79,71 @@ UIWindow* settle(UIStackView& content) {
 }
 
 // Shows a bar on the host and runs the clock `seconds` into its 0.1 s rise.
-void showBar(UIView& host, SnackbarType type, const std::string& message, const std::string& action,
-             double seconds) {
-    PelmoraSnackbar::create(type, message, action, [] {})->show(host);
+// Once the action has taken it away, `opener` shows a bar like it again (a bar
+// is shown once), so that the page can be tried in a window.
+std::shared_ptr<PelmoraSnackbar> showBar(UIView& host, SnackbarType type,
+                                         const std::string& message, const std::string& action,
+                                         double seconds, PelmoraButton& opener) {
+    auto bar = PelmoraSnackbar::create(type, message, action, [] {});
+    bar->show(host);
+    // All weakly: the window holds the button and the host, and a bar lives while it is up.
+    auto shown = std::make_shared<std::weak_ptr<PelmoraSnackbar>>(bar);
+    std::weak_ptr<UIView> on = host.weakSelf<UIView>();
+    opener.addAction(
+        [shown, on, type, message, action](UIControl&) {
+            auto view = on.lock();
+            auto last = shown->lock();
+            if (!view || (last && last->superview())) return;
+            auto again = PelmoraSnackbar::create(type, message, action, [] {});
+            again->show(*view);
+            *shown = again;
+        },
+        UIControlEventTouchUpInside);
     NSRunLoop::mainRunLoop()->advanceBy(seconds);
+    return bar;
 }
 
 void buildShortAction(UIStackView& content) {
-    sampleScreen(content, "The action beside the message, resting on the bottom safe-area "
-                          "edge");
+    auto pay = sampleScreen(content, "The action beside the message, resting on the bottom "
+                                     "safe-area edge");
     if (UIWindow* window = settle(content))
-        showBar(*window, SnackbarType::shortAction, "Pembayaran berhasil dikirim", "Lihat", 0.1);
+        showBar(*window, SnackbarType::shortAction, "Pembayaran berhasil dikirim", "Lihat", 0.1,
+                *pay);
 }
 
 void buildLongAction(UIStackView& content) {
-    sampleScreen(content, "The action under the message, at the right");
+    auto pay = sampleScreen(content, "The action under the message, at the right");
     if (UIWindow* window = settle(content))
         showBar(*window, SnackbarType::longAction, "Dokumen KTP Anda belum lengkap", "Unggah ulang",
-                0.1);
+                0.1, *pay);
 }
 
 void buildLongMessage(UIStackView& content) {
-    sampleScreen(content, "A long message stays on one line in either layout: beside the "
-                          "action (upper bar) and above it (lower bar)");
+    auto pay = sampleScreen(content, "A long message stays on one line in either layout: beside "
+                                     "the action (upper bar) and above it (lower bar)");
     UIWindow* window = settle(content);
     if (!window) return;
     // The lower bar on the window; the upper one on a clear host that ends where
-    // the lower bar begins, so that it rests right above it.
-    auto lower = PelmoraSnackbar::create(SnackbarType::longAction, kLongMessage, "Mengerti", [] {});
-    lower->show(*window);
-    NSRunLoop::mainRunLoop()->advanceBy(0.1);
-    auto upper =
-        UIView::makeWithFrame({{0, 0}, {window->bounds().size.width, lower->frame().origin.y}});
+    // the lower bar begins, so that it rests right above it. The pay button
+    // brings back whichever has gone.
+    auto lower = showBar(*window, SnackbarType::longAction, kLongMessage, "Mengerti", 0.1, *pay);
+    auto upper = UIView::makeWithFrame<SnackbarHostView>(
+        {{0, 0}, {window->bounds().size.width, lower->frame().origin.y}});
     window->addSubview(upper);
-    showBar(*upper, SnackbarType::shortAction, kLongMessage, "Mengerti", 0.1);
+    showBar(*upper, SnackbarType::shortAction, kLongMessage, "Mengerti", 0.1, *pay);
 }
 
 void buildRising(UIStackView& content) {
-    sampleScreen(content, "Half-way (0.05 s) through the 0.1-second rise from below the "
-                          "screen's bottom edge");
+    auto pay = sampleScreen(content, "Half-way (0.05 s) through the 0.1-second rise from below "
+                                     "the screen's bottom edge");
     if (UIWindow* window = settle(content))
-        showBar(*window, SnackbarType::shortAction, "Pembayaran berhasil dikirim", "Lihat", 0.05);
+        showBar(*window, SnackbarType::shortAction, "Pembayaran berhasil dikirim", "Lihat", 0.05,
+                *pay);
 }
 
 } // namespace
+
+NS_DEFINE_CLASS(SnackbarHostView, [](NSClass&) {})
 
 void addPelmoraSnackbarPages(std::vector<Page>& pages) {
     pages.push_back({"snackbar", "Overlays", "PelmoraSnackbar",

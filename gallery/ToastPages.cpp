@@ -46,8 +46,8 @@ UIViewRef historyRow(const std::string& what, const std::string& amount) {
 }
 
 // The screen the toasts are shown over: a loan's bill with its actions and
-// history.
-void loanScreen(UIStackView& content) {
+// history; returns its pay button.
+std::shared_ptr<PelmoraButton> loanScreen(UIStackView& content) {
     content.setSpacing(12);
     content.addArrangedSubview(
         text("Sisa tagihan", PelmoraFonts::regular(14), PelmoraColors::text80()));
@@ -55,13 +55,15 @@ void loanScreen(UIStackView& content) {
         text("Rp 2.500.000", PelmoraFonts::bold(24), PelmoraColors::text100()));
     content.addArrangedSubview(text("Jatuh tempo 25 Juli 2024 · cicilan ke-3 dari 6",
                                     PelmoraFonts::regular(14), PelmoraColors::text80()));
-    content.addArrangedSubview(button("Bayar sekarang", PelmoraButton::ButtonStyle::filled));
+    auto pay = button("Bayar sekarang", PelmoraButton::ButtonStyle::filled);
+    content.addArrangedSubview(pay);
     content.addArrangedSubview(
         button("Lihat rincian pinjaman", PelmoraButton::ButtonStyle::unfilled));
     content.addArrangedSubview(
         text("Riwayat pembayaran", PelmoraFonts::bold(16), PelmoraColors::text100()));
     content.addArrangedSubview(historyRow("Cicilan ke-2 · 25 Juni", "Rp 1.250.000"));
     content.addArrangedSubview(historyRow("Cicilan ke-1 · 25 Mei", "Rp 1.250.000"));
+    return pay;
 }
 
 // Lays the page out, so that the host views have their sizes before a toast
@@ -72,13 +74,29 @@ void settle(UIStackView& content) {
 }
 
 // A toast shown on the whole screen (the page's window), the clock run
-// `seconds` on.
+// `seconds` on. Once it has gone, the pay button shows a toast like it again
+// (a toast is shown once), so that the page can be tried in a window.
 void toastOverLoanScreen(UIStackView& content, ToastType type, const std::string& message,
                          ToastDuration duration, double seconds) {
-    loanScreen(content);
+    auto pay = loanScreen(content);
     settle(content);
-    if (UIWindow* window = content.window())
-        PelmoraToast::create(type, message, duration, 16)->show(window);
+    if (UIWindow* window = content.window()) {
+        auto toast = PelmoraToast::create(type, message, duration, 16);
+        toast->show(window);
+        // Both weakly: the window holds the button, and a toast lives while it is up.
+        auto shown = std::make_shared<std::weak_ptr<PelmoraToast>>(toast);
+        std::weak_ptr<UIWindow> host = window->self<UIWindow>();
+        pay->addAction(
+            [shown, host, type, message, duration](UIControl&) {
+                auto on = host.lock();
+                auto last = shown->lock();
+                if (!on || (last && last->superview())) return;
+                auto again = PelmoraToast::create(type, message, duration, 16);
+                again->show(on.get());
+                *shown = again;
+            },
+            UIControlEventTouchUpInside);
+    }
     NSRunLoop::mainRunLoop()->advanceBy(seconds);
 }
 

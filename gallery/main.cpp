@@ -93,12 +93,18 @@ public:
     int actions = 0;
 };
 
-// The first enabled control of a tree, depth first.
-UIControl* firstControl(UIView& view) {
-    if (auto control = dynamic_cast<UIControl*>(&view); control && control->isEnabled())
-        return control;
+// The first enabled control of a tree, depth first, that a click on its centre reaches: not
+// hidden, and not under another view (a presented dialog's backdrop).
+UIControl* firstControl(UIView& view, UIWindow& window) {
+    if (view.isHidden()) return nullptr;
+    if (auto control = dynamic_cast<UIControl*>(&view); control && control->isEnabled()) {
+        CGPoint centre = control->convertPointToView(
+            {CGRectGetMidX(control->bounds()), CGRectGetMidY(control->bounds())}, &window);
+        for (UIView* hit = window.hitTest(centre, nullptr); hit; hit = hit->superview())
+            if (hit == control) return control;
+    }
     for (auto& subview : view.subviews())
-        if (UIControl* found = firstControl(*subview)) return found;
+        if (UIControl* found = firstControl(*subview, window)) return found;
     return nullptr;
 }
 
@@ -147,7 +153,7 @@ int runWindow(const std::vector<gallery::Page>& pages, std::size_t first, CGFloa
     if (selfTest) {
         window->layoutIfNeeded();
         CGPoint click{195, 400};
-        if ((target = firstControl(*window))) {
+        if ((target = firstControl(*window, *window))) {
             target->addTarget(counter, "count",
                               UIControlEventTouchUpInside | UIControlEventValueChanged);
             click = target->convertPointToView(
