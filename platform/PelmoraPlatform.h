@@ -45,6 +45,7 @@
 #include "platform/uikit/layout/NSLayoutConstraint.h"
 #include "platform/uikit/layout/UILayoutGuide.h"
 #include "platform/uikit/layout/UIStackView.h"
+#include "platform/uikit/scroll/UIScrollView.h"
 #include "platform/uikit/text/NSAttributedStringUIKit.h"
 #include "platform/uikit/text/NSParagraphStyle.h"
 #include "platform/uikit/text/UIFont.h"
