@@ -96,32 +96,24 @@ std::shared_ptr<PelmoraAlertBox> alertBox(const std::string& type, const std::st
     return box;
 }
 
-std::shared_ptr<UILabel> text(const std::string& value, UIFontRef font, UIColorRef color) {
-    auto label = UIView::makeWithFrame<UILabel>();
-    label->setFont(std::move(font));
-    label->setTextColor(std::move(color));
-    label->setNumberOfLines(0);
-    label->setText(value);
-    return label;
-}
-
 // A loan's home screen with a late-payment notice at the top and a promotion
 // further down; returns the notice.
 std::shared_ptr<PelmoraAlertBox> buildLoanScreen(UIStackView& content) {
     content.setSpacing(12);
     content.addArrangedSubview(
-        text("Halo, Rina", PelmoraFonts::bold(16), PelmoraColors::text100()));
+        wrappingLabel("Halo, Rina", PelmoraFonts::bold(16), PelmoraColors::text100()));
     auto late = alertBox("danger",
                          "Cicilan ke-3 Anda terlambat 2 hari. Segera bayar untuk menghindari "
                          "denda keterlambatan.",
                          hostIcon(Glyph::exclamation), "");
     content.addArrangedSubview(late);
     content.addArrangedSubview(
-        text("Sisa tagihan", PelmoraFonts::regular(12), PelmoraColors::text80()));
+        wrappingLabel("Sisa tagihan", PelmoraFonts::regular(12), PelmoraColors::text80()));
     content.addArrangedSubview(
-        text("Rp2.550.000", PelmoraFonts::bold(24), PelmoraColors::text100()));
-    content.addArrangedSubview(text("Jatuh tempo berikutnya 12 Juni 2025 · Cicilan 3 dari 6",
-                                    PelmoraFonts::regular(12), PelmoraColors::text80()));
+        wrappingLabel("Rp2.550.000", PelmoraFonts::bold(24), PelmoraColors::text100()));
+    content.addArrangedSubview(
+        wrappingLabel("Jatuh tempo berikutnya 12 Juni 2025 · Cicilan 3 dari 6",
+                      PelmoraFonts::regular(12), PelmoraColors::text80()));
     auto pay = PelmoraButton::create();
     pay->setSize(2L);
     pay->setStyle(0L);
@@ -143,20 +135,6 @@ void buildAlertBoxScreen(UIStackView& content) {
     buildLoanScreen(content);
 }
 
-// A finger on the view's centre, as the application delivers it.
-void tap(UIView& view) {
-    UIWindow* window = view.window();
-    if (!window) return;
-    CGRect b = view.bounds();
-    CGPoint p = view.convertPointToView(
-        {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2}, window);
-    auto app = UIApplication::sharedApplication();
-    app->handleTouch(*window, UITouchPhase::began, p);
-    NSRunLoop::mainRunLoop()->advanceBy(0.05);
-    app->handleTouch(*window, UITouchPhase::ended, p);
-    NSRunLoop::mainRunLoop()->advanceBy(0);
-}
-
 void buildAlertBoxClosed(UIStackView& content) {
     auto late = buildLoanScreen(content);
     // Laid out in the key window first, so that the tap lands on the close button
@@ -166,7 +144,7 @@ void buildAlertBoxClosed(UIStackView& content) {
         window->layoutIfNeeded();
     }
     NSRunLoop::mainRunLoop()->runDueWork();
-    tap(*late->dismissButton());
+    tapCentre(*late->dismissButton());
 }
 
 // Each type twice, with the close button and with a text action; with or

@@ -2,6 +2,8 @@
 
 #include "PelmoraDesignSystem/foundations/PelmoraColors.h"
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
+#include "platform/foundation/NSRunLoop.h"
+#include "platform/uikit/events/UIApplication.h"
 #include "platform/uikit/layout/UILayoutGuide.h"
 
 namespace gallery {
@@ -56,6 +58,43 @@ UIViewRef box(UIColorRef color, CGSize size) {
         view->heightAnchor().constraintEqualToConstant(size.height),
     });
     return view;
+}
+
+std::shared_ptr<UILabel> wrappingLabel(const std::string& text, UIFontRef font, UIColorRef color) {
+    auto label = UIView::makeWithFrame<UILabel>();
+    label->setFont(std::move(font));
+    label->setTextColor(std::move(color));
+    label->setNumberOfLines(0);
+    label->setText(text);
+    return label;
+}
+
+std::shared_ptr<PelmoraButton> pageButton(const std::string& title,
+                                          PelmoraButton::ButtonStyle style,
+                                          PelmoraButton::ButtonSize size) {
+    auto b = PelmoraButton::create();
+    b->setSize(size);
+    b->setStyle(style);
+    b->setTitle(title, UIControlStateNormal);
+    return b;
+}
+
+void settle(UIStackView& content) {
+    if (UIWindow* window = content.window()) window->layoutIfNeeded();
+    NSRunLoop::mainRunLoop()->runDueWork();
+}
+
+void tapCentre(UIView& view) {
+    UIWindow* window = view.window();
+    if (!window) return;
+    CGRect b = view.bounds();
+    CGPoint p = view.convertPointToView(
+        {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2}, window);
+    auto app = UIApplication::sharedApplication();
+    app->handleTouch(*window, UITouchPhase::began, p);
+    NSRunLoop::mainRunLoop()->advanceBy(0.05);
+    app->handleTouch(*window, UITouchPhase::ended, p);
+    NSRunLoop::mainRunLoop()->advanceBy(0);
 }
 
 std::shared_ptr<UIWindow> buildWindow(const Page& page) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PelmoraDesignSystem/controls/PelmoraButton.h"
 #include "platform/uikit/layout/UIStackView.h"
 #include "platform/uikit/text/UILabel.h"
 #include "platform/uikit/view/UIWindow.h"
@@ -41,6 +42,17 @@ std::shared_ptr<UILabel> caption(const std::string& text, CGFloat size = 12);
 std::shared_ptr<UILabel> heading(const std::string& text);
 std::shared_ptr<UIStackView> row(std::vector<UIViewRef> views, CGFloat spacing = 8);
 UIViewRef box(UIColorRef color, CGSize size);
+/// A label that wraps, in the given font and colour.
+std::shared_ptr<UILabel> wrappingLabel(const std::string& text, UIFontRef font, UIColorRef color);
+/// A button of the library's own, as a sample screen shows it.
+std::shared_ptr<PelmoraButton>
+pageButton(const std::string& title, PelmoraButton::ButtonStyle style,
+           PelmoraButton::ButtonSize size = PelmoraButton::ButtonSize::large);
+/// Lays out the window the page is in and runs what is due, so that taps land where views
+/// are drawn.
+void settle(UIStackView& content);
+/// A finger down and up on the view's centre, through the application, as a person taps.
+void tapCentre(UIView& view);
 
 /// A window of the main screen's size showing the page, laid out.
 std::shared_ptr<UIWindow> buildWindow(const Page& page);

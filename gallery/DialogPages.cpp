@@ -20,39 +20,22 @@ namespace {
 
 constexpr double kSlide = 0.2;
 
-std::shared_ptr<UILabel> text(const std::string& value, UIFontRef font, UIColorRef color) {
-    auto label = UIView::makeWithFrame<UILabel>();
-    label->setFont(std::move(font));
-    label->setTextColor(std::move(color));
-    label->setNumberOfLines(0);
-    label->setText(value);
-    return label;
-}
-
-std::shared_ptr<PelmoraButton> button(const std::string& title, PelmoraButton::ButtonStyle style) {
-    auto b = PelmoraButton::create();
-    b->setSize(PelmoraButton::ButtonSize::large);
-    b->setStyle(style);
-    b->setTitle(title, UIControlStateNormal);
-    return b;
-}
-
 // The loan screen the dialog comes up over; returns its pay button.
 std::shared_ptr<PelmoraButton> sampleScreen(UIStackView& content) {
     content.setSpacing(12);
     content.addArrangedSubview(
-        text("Pinjaman aktif", PelmoraFonts::medium(14), PelmoraColors::text80()));
+        wrappingLabel("Pinjaman aktif", PelmoraFonts::medium(14), PelmoraColors::text80()));
     content.addArrangedSubview(
-        text("Rp 5.000.000", PelmoraFonts::bold(32), PelmoraColors::text100()));
-    content.addArrangedSubview(text("Tenor 6 bulan · Bunga 1,5% per bulan",
-                                    PelmoraFonts::regular(14), PelmoraColors::text80()));
-    content.addArrangedSubview(text("Cicilan berikutnya: Rp 916.667 pada 25 Januari",
-                                    PelmoraFonts::regular(16), PelmoraColors::text100()));
-    auto pay = button("Bayar Cicilan", PelmoraButton::ButtonStyle::filled);
+        wrappingLabel("Rp 5.000.000", PelmoraFonts::bold(32), PelmoraColors::text100()));
+    content.addArrangedSubview(wrappingLabel("Tenor 6 bulan · Bunga 1,5% per bulan",
+                                             PelmoraFonts::regular(14), PelmoraColors::text80()));
+    content.addArrangedSubview(wrappingLabel("Cicilan berikutnya: Rp 916.667 pada 25 Januari",
+                                             PelmoraFonts::regular(16), PelmoraColors::text100()));
+    auto pay = pageButton("Bayar Cicilan", PelmoraButton::ButtonStyle::filled);
     content.addArrangedSubview(pay);
-    content.addArrangedSubview(button("Lihat Rincian", PelmoraButton::ButtonStyle::unfilled));
-    content.addArrangedSubview(text("Butuh bantuan? Hubungi layanan pelanggan 24 jam.",
-                                    PelmoraFonts::regular(12), PelmoraColors::text80()));
+    content.addArrangedSubview(pageButton("Lihat Rincian", PelmoraButton::ButtonStyle::unfilled));
+    content.addArrangedSubview(wrappingLabel("Butuh bantuan? Hubungi layanan pelanggan 24 jam.",
+                                             PelmoraFonts::regular(12), PelmoraColors::text80()));
     return pay;
 }
 
@@ -107,7 +90,7 @@ void buildDialogCustom(UIStackView& content) {
     rows->setSpacing(8);
     for (const char* option : {"3 bulan · Rp 1.741.667 / bulan", "6 bulan · Rp 916.667 / bulan",
                                "12 bulan · Rp 491.667 / bulan"}) {
-        auto row = text(option, PelmoraFonts::regular(14), PelmoraColors::text100());
+        auto row = wrappingLabel(option, PelmoraFonts::regular(14), PelmoraColors::text100());
         auto chip = UIView::makeWithFrame();
         chip->setBackgroundColor(PelmoraColors::neutrals20());
         chip->layer().setCornerRadius(4);

@@ -30,26 +30,9 @@ std::shared_ptr<PelmoraDropdown> dropdown(const std::string& title, const std::s
 
 // Lays the page out in the key window, so that the tap lands on the trigger as drawn and the
 // panel has a window to open in.
-void settle(UIStackView& content) {
-    if (UIWindow* window = content.window()) {
-        window->makeKeyWindow();
-        window->layoutIfNeeded();
-    }
-    NSRunLoop::mainRunLoop()->runDueWork();
-}
-
-// A finger on the view's centre, as the application delivers it.
-void tap(UIView& view) {
-    UIWindow* window = view.window();
-    if (!window) return;
-    CGRect b = view.bounds();
-    CGPoint p = view.convertPointToView(
-        {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2}, window);
-    auto app = UIApplication::sharedApplication();
-    app->handleTouch(*window, UITouchPhase::began, p);
-    NSRunLoop::mainRunLoop()->advanceBy(0.05);
-    app->handleTouch(*window, UITouchPhase::ended, p);
-    NSRunLoop::mainRunLoop()->advanceBy(0);
+void settleInKeyWindow(UIStackView& content) {
+    if (UIWindow* window = content.window()) window->makeKeyWindow();
+    settle(content);
 }
 
 void buildDropdown(UIStackView& content) {
@@ -85,10 +68,10 @@ void buildOpenDropdown(UIStackView& content, double seconds) {
     content.addArrangedSubview(field);
     content.addArrangedSubview(
         dropdown("Tujuan pinjaman", "Untuk apa dana ini digunakan?", "Pilih tujuan pinjaman"));
-    settle(content);
+    settleInKeyWindow(content);
     // The new panel's wheel turns to the chosen row on its own; let it arrive first.
     NSRunLoop::mainRunLoop()->advanceBy(0.3);
-    tap(*field->dropdownView());
+    tapCentre(*field->dropdownView());
     NSRunLoop::mainRunLoop()->advanceBy(seconds);
 }
 

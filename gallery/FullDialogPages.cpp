@@ -22,24 +22,16 @@ const char* const kTermsBody =
     "ke rekening "
     "yang terdaftar dan cicilan ditagih setiap tanggal 25.";
 
-std::shared_ptr<UILabel> text(const std::string& value, UIFontRef font, UIColorRef color) {
-    auto label = UIView::makeWithFrame<UILabel>();
-    label->setFont(std::move(font));
-    label->setTextColor(std::move(color));
-    label->setNumberOfLines(0);
-    label->setText(value);
-    return label;
-}
-
 // The host's screen under the dialog: a loan overview with its pay button,
 // which it returns.
 std::shared_ptr<PelmoraButton> addSampleScreen(UIStackView& content) {
     content.addArrangedSubview(
-        text("Pinjaman aktif", PelmoraFonts::medium(14), PelmoraColors::text80()));
+        wrappingLabel("Pinjaman aktif", PelmoraFonts::medium(14), PelmoraColors::text80()));
     content.addArrangedSubview(
-        text("Rp 5.000.000", PelmoraFonts::bold(28), PelmoraColors::text100()));
-    content.addArrangedSubview(text("Cicilan berikutnya Rp 875.000, jatuh tempo 25 Januari",
-                                    PelmoraFonts::regular(14), PelmoraColors::text80()));
+        wrappingLabel("Rp 5.000.000", PelmoraFonts::bold(28), PelmoraColors::text100()));
+    content.addArrangedSubview(
+        wrappingLabel("Cicilan berikutnya Rp 875.000, jatuh tempo 25 Januari",
+                      PelmoraFonts::regular(14), PelmoraColors::text80()));
     auto pay = PelmoraButton::create();
     pay->setStyle(PelmoraButton::ButtonStyle::filled);
     pay->setTitle("Bayar Sekarang", UIControlStateNormal);

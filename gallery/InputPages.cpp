@@ -18,26 +18,6 @@
 namespace gallery {
 namespace {
 
-// Lays the page out so that taps land where the fields are drawn.
-void settle(UIStackView& content) {
-    if (UIWindow* window = content.window()) window->layoutIfNeeded();
-    NSRunLoop::mainRunLoop()->runDueWork();
-}
-
-// A finger on the view's centre, as the application delivers it.
-void tap(UIView& view) {
-    UIWindow* window = view.window();
-    if (!window) return;
-    CGRect b = view.bounds();
-    CGPoint p = view.convertPointToView(
-        {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2}, window);
-    auto app = UIApplication::sharedApplication();
-    app->handleTouch(*window, UITouchPhase::began, p);
-    NSRunLoop::mainRunLoop()->advanceBy(0.05);
-    app->handleTouch(*window, UITouchPhase::ended, p);
-    NSRunLoop::mainRunLoop()->advanceBy(0);
-}
-
 // Each key as the keyboard sends it, one run-loop turn apart.
 void typeKeys(const std::string& keys) {
     auto app = UIApplication::sharedApplication();
@@ -118,7 +98,7 @@ void buildTextFieldStates(UIStackView& content) {
     disabled->setIsEnabled(false);
     content.addArrangedSubview(disabled);
     settle(content);
-    tap(*focused);
+    tapCentre(*focused);
 }
 
 void buildPrefixes(UIStackView& content) {
@@ -169,7 +149,7 @@ void buildCurrencyTyping(UIStackView& content) {
     std::string previous = NSLocale::currentLocale()->localeIdentifier();
     NSLocale::setCurrentLocaleIdentifier("id_ID");
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        tap(*fields[i]);
+        tapCentre(*fields[i]);
         typeKeys(std::string("1234567").substr(0, i + 1));
     }
     UIResponder::forceResignFirstResponder();
@@ -226,7 +206,7 @@ void buildMultiline(UIStackView& content) {
     plain->setText("Modal usaha");
     content.addArrangedSubview(plain);
     settle(content);
-    tap(*typed);
+    tapCentre(*typed);
     typeKeys("halo");
     UIResponder::forceResignFirstResponder();
 }

@@ -31,42 +31,28 @@ const char* const kLongMessage =
     "melalui SMS dan email "
     "dalam 1x24 jam";
 
-std::shared_ptr<UILabel> text(const std::string& value, UIFontRef font, UIColorRef color) {
-    auto label = UIView::makeWithFrame<UILabel>();
-    label->setFont(std::move(font));
-    label->setTextColor(std::move(color));
-    label->setNumberOfLines(0);
-    label->setText(value);
-    return label;
-}
-
-std::shared_ptr<PelmoraButton> button(const std::string& title, PelmoraButton::ButtonStyle style) {
-    auto b = PelmoraButton::create();
-    b->setSize(PelmoraButton::ButtonSize::medium);
-    b->setStyle(style);
-    b->setTitle(title, UIControlStateNormal);
-    return b;
-}
-
 // The screen the bar comes up over: a loan's outstanding bill and its actions;
 // returns its pay button.
 std::shared_ptr<PelmoraButton> sampleScreen(UIStackView& content, const std::string& note) {
     content.setSpacing(10);
     content.addArrangedSubview(caption(note));
     content.addArrangedSubview(
-        text("Sisa tagihan", PelmoraFonts::regular(14), PelmoraColors::text80()));
+        wrappingLabel("Sisa tagihan", PelmoraFonts::regular(14), PelmoraColors::text80()));
     content.addArrangedSubview(
-        text("Rp 2.450.000", PelmoraFonts::bold(28), PelmoraColors::text100()));
-    content.addArrangedSubview(text("Cicilan ke-3 dari 6 · jatuh tempo 25 Juli 2024",
-                                    PelmoraFonts::regular(14), PelmoraColors::text80()));
-    auto pay = button("Bayar sekarang", PelmoraButton::ButtonStyle::filled);
+        wrappingLabel("Rp 2.450.000", PelmoraFonts::bold(28), PelmoraColors::text100()));
+    content.addArrangedSubview(wrappingLabel("Cicilan ke-3 dari 6 · jatuh tempo 25 Juli 2024",
+                                             PelmoraFonts::regular(14), PelmoraColors::text80()));
+    auto pay = pageButton("Bayar sekarang", PelmoraButton::ButtonStyle::filled,
+                          PelmoraButton::ButtonSize::medium);
     content.addArrangedSubview(pay);
-    content.addArrangedSubview(button("Lihat rincian", PelmoraButton::ButtonStyle::unfilled));
+    content.addArrangedSubview(pageButton("Lihat rincian", PelmoraButton::ButtonStyle::unfilled,
+                                          PelmoraButton::ButtonSize::medium));
     content.addArrangedSubview(
-        text("Riwayat pembayaran", PelmoraFonts::bold(16), PelmoraColors::text100()));
+        wrappingLabel("Riwayat pembayaran", PelmoraFonts::bold(16), PelmoraColors::text100()));
     for (const char* line : {"Cicilan ke-2 · Rp 490.000 · lunas 25 Juni 2024",
                              "Cicilan ke-1 · Rp 490.000 · lunas 25 Mei 2024"})
-        content.addArrangedSubview(text(line, PelmoraFonts::regular(14), PelmoraColors::text100()));
+        content.addArrangedSubview(
+            wrappingLabel(line, PelmoraFonts::regular(14), PelmoraColors::text100()));
     return pay;
 }
 

@@ -20,29 +20,12 @@ namespace {
 using ToastType = PelmoraToast::ToastType;
 using ToastDuration = PelmoraToast::ToastDuration;
 
-std::shared_ptr<UILabel> text(const std::string& value, UIFontRef font, UIColorRef color) {
-    auto label = UIView::makeWithFrame<UILabel>();
-    label->setFont(std::move(font));
-    label->setTextColor(std::move(color));
-    label->setNumberOfLines(0);
-    label->setText(value);
-    return label;
-}
-
-std::shared_ptr<PelmoraButton> button(const std::string& title, PelmoraButton::ButtonStyle style) {
-    auto b = PelmoraButton::create();
-    b->setSize(PelmoraButton::ButtonSize::large);
-    b->setStyle(style);
-    b->setTitle(title, UIControlStateNormal);
-    return b;
-}
-
 // A line of the payment history: what on the left, how much on the right.
 UIViewRef historyRow(const std::string& what, const std::string& amount) {
     auto spacer = UIView::makeWithFrame();
     spacer->setContentHuggingPriority(1, UILayoutConstraintAxis::horizontal);
-    return row({text(what, PelmoraFonts::regular(14), PelmoraColors::text80()), spacer,
-                text(amount, PelmoraFonts::medium(14), PelmoraColors::text100())});
+    return row({wrappingLabel(what, PelmoraFonts::regular(14), PelmoraColors::text80()), spacer,
+                wrappingLabel(amount, PelmoraFonts::medium(14), PelmoraColors::text100())});
 }
 
 // The screen the toasts are shown over: a loan's bill with its actions and
@@ -50,27 +33,20 @@ UIViewRef historyRow(const std::string& what, const std::string& amount) {
 std::shared_ptr<PelmoraButton> loanScreen(UIStackView& content) {
     content.setSpacing(12);
     content.addArrangedSubview(
-        text("Sisa tagihan", PelmoraFonts::regular(14), PelmoraColors::text80()));
+        wrappingLabel("Sisa tagihan", PelmoraFonts::regular(14), PelmoraColors::text80()));
     content.addArrangedSubview(
-        text("Rp 2.500.000", PelmoraFonts::bold(24), PelmoraColors::text100()));
-    content.addArrangedSubview(text("Jatuh tempo 25 Juli 2024 · cicilan ke-3 dari 6",
-                                    PelmoraFonts::regular(14), PelmoraColors::text80()));
-    auto pay = button("Bayar sekarang", PelmoraButton::ButtonStyle::filled);
+        wrappingLabel("Rp 2.500.000", PelmoraFonts::bold(24), PelmoraColors::text100()));
+    content.addArrangedSubview(wrappingLabel("Jatuh tempo 25 Juli 2024 · cicilan ke-3 dari 6",
+                                             PelmoraFonts::regular(14), PelmoraColors::text80()));
+    auto pay = pageButton("Bayar sekarang", PelmoraButton::ButtonStyle::filled);
     content.addArrangedSubview(pay);
     content.addArrangedSubview(
-        button("Lihat rincian pinjaman", PelmoraButton::ButtonStyle::unfilled));
+        pageButton("Lihat rincian pinjaman", PelmoraButton::ButtonStyle::unfilled));
     content.addArrangedSubview(
-        text("Riwayat pembayaran", PelmoraFonts::bold(16), PelmoraColors::text100()));
+        wrappingLabel("Riwayat pembayaran", PelmoraFonts::bold(16), PelmoraColors::text100()));
     content.addArrangedSubview(historyRow("Cicilan ke-2 · 25 Juni", "Rp 1.250.000"));
     content.addArrangedSubview(historyRow("Cicilan ke-1 · 25 Mei", "Rp 1.250.000"));
     return pay;
-}
-
-// Lays the page out, so that the host views have their sizes before a toast
-// reads them.
-void settle(UIStackView& content) {
-    if (UIWindow* window = content.window()) window->layoutIfNeeded();
-    NSRunLoop::mainRunLoop()->runDueWork();
 }
 
 // A toast shown on the whole screen (the page's window), the clock run
