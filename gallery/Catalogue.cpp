@@ -21,6 +21,14 @@ std::vector<Page> allPages() {
     addPelmoraToastPages(pages);
     addPelmoraSnackbarPages(pages);
     addPelmoraAlertBoxPages(pages);
+    addChipsPages(pages);
+    addCollectionPages(pages);
+    addPelmoraTabPages(pages);
+    addDatePickerPages(pages);
+    addCardPages(pages);
+    addProgressPages(pages);
+    addTopBarPages(pages);
+    addBottomBarPages(pages);
     return pages;
 }
 

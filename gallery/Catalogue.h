@@ -36,6 +36,14 @@ void addPelmoraBottomSheetPages(std::vector<Page>& pages);
 void addPelmoraToastPages(std::vector<Page>& pages);
 void addPelmoraSnackbarPages(std::vector<Page>& pages);
 void addPelmoraAlertBoxPages(std::vector<Page>& pages);
+void addChipsPages(std::vector<Page>& pages);
+void addCollectionPages(std::vector<Page>& pages);
+void addPelmoraTabPages(std::vector<Page>& pages);
+void addDatePickerPages(std::vector<Page>& pages);
+void addCardPages(std::vector<Page>& pages);
+void addProgressPages(std::vector<Page>& pages);
+void addTopBarPages(std::vector<Page>& pages);
+void addBottomBarPages(std::vector<Page>& pages);
 
 // Small builders shared by the pages.
 std::shared_ptr<UILabel> caption(const std::string& text, CGFloat size = 12);
