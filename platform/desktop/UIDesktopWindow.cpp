@@ -206,6 +206,35 @@ void UIDesktopWindow::pushKey(const std::string& name, unsigned modifiers) {
     SDL_PushEvent(&event);
 }
 
+void UIDesktopWindow::pushWheel(CGPoint point, CGPoint notches, unsigned modifiers, bool flipped) {
+    if (!std::isfinite(notches.x) || !std::isfinite(notches.y)) return;
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = state_->window ? SDL_GetWindowID(state_->window) : 0;
+    // A flipping desktop reports the same turn with the amounts reversed.
+    const float sign = flipped ? -1.0f : 1.0f;
+    const float x = sign * static_cast<float>(notches.x), y = sign * static_cast<float>(notches.y);
+    event.wheel.x = static_cast<Sint32>(x);
+    event.wheel.y = static_cast<Sint32>(y);
+    event.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+    event.wheel.preciseX = x;
+    event.wheel.preciseY = y;
+#endif
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    event.wheel.mouseX = static_cast<Sint32>(std::lround(point.x * state_->scale));
+    event.wheel.mouseY = static_cast<Sint32>(std::lround(point.y * state_->scale));
+#else
+    SDL_WarpMouseInWindow(state_->window, static_cast<int>(std::lround(point.x * state_->scale)),
+                          static_cast<int>(std::lround(point.y * state_->scale)));
+#endif
+    // The modifiers are the keyboard's state when the event is handled.
+    SDL_SetModState(static_cast<SDL_Keymod>(
+        (modifiers & shift ? KMOD_LSHIFT : 0) | (modifiers & control ? KMOD_LCTRL : 0) |
+        (modifiers & alt ? KMOD_LALT : 0) | (modifiers & command ? KMOD_LGUI : 0)));
+    SDL_PushEvent(&event);
+}
+
 void UIDesktopWindow::pushText(const std::string& text) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
@@ -266,6 +295,29 @@ void UIDesktopWindow::handle(const void* raw) {
                              {event.button.x / s, event.button.y / s});
         }
         break;
+    case SDL_MOUSEWHEEL: {
+        // SDL counts notches, positive away from the user: content further down comes into
+        // view as the wheel turns toward the user. A desktop set to flip the direction
+        // (natural scrolling) reports the amounts already flipped, and says so: they are taken
+        // as they come, so that the user's choice holds.
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+        CGFloat x = event.wheel.preciseX, y = event.wheel.preciseY;
+#else
+        CGFloat x = event.wheel.x, y = event.wheel.y;
+#endif
+        CGPoint delta{x * wheelStep, -y * wheelStep};
+        if ((SDL_GetModState() & KMOD_SHIFT) && delta.x == 0) delta = {delta.y, 0};
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+        CGPoint pointer{event.wheel.mouseX / s, event.wheel.mouseY / s};
+#else
+        int mouseX = 0, mouseY = 0;
+        SDL_GetMouseState(&mouseX, &mouseY);
+        CGPoint pointer{mouseX / s, mouseY / s};
+#endif
+        app->handleScroll(*window_, pointer, delta);
+        ++wheels_;
+        break;
+    }
     case SDL_TEXTINPUT:
         app->handleTextInput(event.text.text);
         ++keys_;

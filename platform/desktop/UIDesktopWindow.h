@@ -26,6 +26,10 @@ class UIWindow;
 /// every key while no text input has focus, goes to `onKey` (the catalogue switches pages with
 /// them). Copy, cut and paste go through the general pasteboard, connected to the desktop's
 /// clipboard while the window is open.
+///
+/// The mouse wheel (and a trackpad's two-finger scroll) scrolls the scroll view under the
+/// pointer, `wheelStep` points a notch (a trackpad's finer amounts as they come); with Shift a
+/// vertical wheel scrolls sideways, and a desktop set to flip the wheel's direction is followed.
 class PELMORA_EXPORT UIDesktopWindow {
 public:
     /// Modifier keys held with a pushed key.
@@ -35,6 +39,9 @@ public:
         alt = 1u << 2,
         command = 1u << 3, // the GUI key
     };
+
+    /// Points the content moves for one notch of the wheel.
+    static constexpr CGFloat wheelStep = 40;
 
     struct Options {
         std::string title = "Pelmora";
@@ -86,12 +93,19 @@ public:
     /// Pushes a key press and release by SDL key name into the window's own event queue, with
     /// the modifiers (KeyModifier bits) held.
     void pushKey(const std::string& name, unsigned modifiers = 0);
+    /// Pushes a turn of the mouse wheel at a point (in points) into the window's own event
+    /// queue: `notches` as SDL counts them (y positive away from the user, x positive to the
+    /// right; fractions as a trackpad gives), with the modifiers (KeyModifier bits) held. With
+    /// `flipped` it comes as from a desktop set to flip the wheel (natural scrolling): the
+    /// amounts reversed and marked so.
+    void pushWheel(CGPoint point, CGPoint notches, unsigned modifiers = 0, bool flipped = false);
     /// Pushes typed text into the window's own event queue, as a keyboard delivers it.
     void pushText(const std::string& text);
 
     /// Touches and keys delivered so far (for checks).
     int touchesDelivered() const { return touches_; }
     int keysDelivered() const { return keys_; }
+    int wheelsDelivered() const { return wheels_; }
 
 private:
     struct State;
@@ -107,5 +121,6 @@ private:
     bool quit_ = false;
     int touches_ = 0;
     int keys_ = 0;
+    int wheels_ = 0;
     int frames_ = 0;
 };

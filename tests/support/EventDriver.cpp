@@ -86,6 +86,17 @@ void EventDriver::dragFrom(CGPoint start, CGPoint offset, int steps, double seco
     if (lift) touchUp(p);
 }
 
+bool EventDriver::wheel(CGPoint point, CGPoint delta) {
+    UIWindow* w = window();
+    if (!w) {
+        ADD_FAILURE() << "no window to scroll";
+        return false;
+    }
+    bool moved = UIApplication::sharedApplication()->handleScroll(*w, point, delta);
+    runTurn();
+    return moved;
+}
+
 bool EventDriver::type(const std::string& text) {
     auto app = UIApplication::sharedApplication();
     const NSUInteger length = NSStringLength(text);

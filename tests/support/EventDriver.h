@@ -51,6 +51,10 @@ public:
     void dragFrom(CGPoint start, CGPoint offset, int steps = 10, double seconds = 0.2,
                   bool lift = true);
 
+    /// Turns the mouse wheel at `point` by `delta` points (positive y scrolls down through the
+    /// content), then one run-loop turn. True when a scroll view moved.
+    bool wheel(CGPoint point, CGPoint delta);
+
     // Keyboard, for the first responder. False when it takes no typed text. Each key is
     // followed by one run-loop turn.
     /// Types the text one user-perceived character at a time (a flag is one insertText).

@@ -2,6 +2,7 @@
 
 #include "platform/uikit/events/UIEvent.h"
 #include "platform/uikit/events/UIGestureRecognizer.h"
+#include "platform/uikit/scroll/UIScrollView.h"
 #include "platform/uikit/text/UIPasteboard.h"
 #include "platform/uikit/view/UIView.h"
 #include "platform/uikit/view/UIWindow.h"
@@ -233,6 +234,26 @@ void UIApplication::handleTouch(UIWindow& window, UITouchPhase phase, CGPoint lo
         impl_->lastTap = {};
     }
     Impl::finish(done);
+}
+
+bool UIApplication::handleScroll(UIWindow& window, CGPoint location, CGPoint delta) {
+    if (!std::isfinite(location.x) || !std::isfinite(location.y)) return false;
+    if (!std::isfinite(delta.x) || !std::isfinite(delta.y)) return false;
+    auto keepWindow = window.self<UIView>();
+    std::shared_ptr<UIScrollView> takers[2]; // for x, for y
+    for (UIView* v = window.hitTest(location, nullptr); v; v = v->superview()) {
+        auto* scroll = dynamic_cast<UIScrollView*>(v);
+        if (!scroll) continue;
+        if (scroll->isDragging()) break; // the finger (the mouse) has it
+        CGPoint room = scroll->wheelDistance(delta);
+        if (!takers[0] && room.x != 0) takers[0] = scroll->self<UIScrollView>();
+        if (!takers[1] && room.y != 0) takers[1] = scroll->self<UIScrollView>();
+    }
+    if (takers[0] && takers[0] == takers[1]) return takers[0]->scrollByWheel(delta);
+    bool moved = false;
+    if (takers[0]) moved |= takers[0]->scrollByWheel({delta.x, 0});
+    if (takers[1]) moved |= takers[1]->scrollByWheel({0, delta.y});
+    return moved;
 }
 
 void UIApplication::cancelAllTouches() {

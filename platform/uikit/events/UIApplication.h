@@ -48,6 +48,13 @@ public:
     /// already down first cancels its old touch; phases for a finger that is not down are
     /// ignored.
     void handleTouch(UIWindow& window, UITouchPhase phase, CGPoint location, TouchID finger = 0);
+    /// The mouse wheel or a trackpad's scroll at `location` (window coordinates): `delta` is how
+    /// far the content should move, in points (positive y shows what lies further down). Each
+    /// axis goes to the innermost scroll view under the point that can still move that way,
+    /// else outward to the next enclosing one; it moves within its range (no rubber band) and
+    /// shows its indicators. A scroll view being dragged keeps the wheel from the ones around
+    /// it. False when no scroll view moved.
+    bool handleScroll(UIWindow& window, CGPoint location, CGPoint delta);
     /// Cancels every touch in progress (the host lost its pointer).
     void cancelAllTouches();
     std::size_t activeTouchCount() const;

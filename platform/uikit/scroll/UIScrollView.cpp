@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 NS_DEFINE_CLASS(UIScrollView, [](NSClass& c) { c.method("handlePan:", &UIScrollView::handlePan); })
 
@@ -19,6 +20,11 @@ constexpr CGFloat kRestDistance = 0.5;
 constexpr CGFloat kPageFlickVelocity = 300;
 // Beyond this the numbers mean nothing on a screen; it keeps products finite.
 constexpr CGFloat kMaximumVelocity = 1e5;
+// A drag locks to an axis when it moves along it more than this many times as far as across.
+constexpr CGFloat kDirectionalLockRatio = 2;
+// The indicators' colour: dark grey, light enough to leave the content readable beneath.
+constexpr CGColor kIndicatorColor{0.2, 0.2, 0.2, 0.35};
+constexpr CGFloat kIndicatorZPosition = 1e6;
 
 CGFloat easeOut(CGFloat u) {
     CGFloat v = 1 - u;
@@ -43,6 +49,7 @@ UIScrollView::UIScrollView() = default;
 
 UIScrollView::~UIScrollView() {
     if (frameToken_) NSRunLoop::mainRunLoop()->cancel(frameToken_);
+    if (indicatorToken_) NSRunLoop::mainRunLoop()->cancel(indicatorToken_);
 }
 
 void UIScrollView::initWithFrame(CGRect frame) {
@@ -66,6 +73,7 @@ void UIScrollView::setUp() {
 void UIScrollView::setContentSize(CGSize size) {
     contentSize_ = {std::max<CGFloat>(0, finiteOrZero(size.width)),
                     std::max<CGFloat>(0, finiteOrZero(size.height))};
+    if (indicatorsShown_) layoutIndicators();
 }
 
 void UIScrollView::setContentInset(UIEdgeInsets inset) {
@@ -141,10 +149,25 @@ bool UIScrollView::canScrollY() const {
     return maximumOffset().y > minimumOffset().y;
 }
 
+bool UIScrollView::canDragX() const {
+    return canScrollX() || (alwaysBounceHorizontal_ && bounces_);
+}
+bool UIScrollView::canDragY() const {
+    return canScrollY() || (alwaysBounceVertical_ && bounces_);
+}
+
 void UIScrollView::setBounds(CGRect newBounds) {
-    CGPoint before = bounds().origin;
+    CGRect before = bounds();
     super::setBounds(newBounds);
-    if (bounds().origin != before)
+    if (bounds() == before) return;
+    // The indicators ride along in the bounds; they show while the view moves by itself or
+    // under a finger, not when code sets the offset.
+    if (bounds().origin != before.origin && motion_ != Motion::resting) {
+        showIndicators();
+    } else if (indicatorsShown_) {
+        layoutIndicators();
+    }
+    if (bounds().origin != before.origin)
         if (auto delegate = this->delegate()) delegate->scrollViewDidScroll(*this);
 }
 
@@ -276,6 +299,7 @@ void UIScrollView::stop() {
     if (frameToken_) NSRunLoop::mainRunLoop()->cancel(frameToken_);
     frameToken_ = 0;
     motion_ = Motion::resting;
+    restIndicators();
 }
 
 void UIScrollView::finish(Motion ended) {
@@ -301,45 +325,83 @@ CGPoint UIScrollView::pageTarget(CGPoint velocity) const {
                     axis(offset.y, dragStart_.y, size.height, velocity.y)});
 }
 
+void UIScrollView::startCoasting(CGPoint from, CGPoint velocity) {
+    // The velocity falls to `rate` of itself each millisecond; the motion ends when less than
+    // the rest distance is left of it.
+    CGFloat lnRate = std::log(decelerationRate_) * 1000;
+    CGPoint total = scaled(velocity, -1 / lnRate);
+    CGFloat distance = std::hypot(total.x, total.y);
+    move_ = {};
+    move_.timed = false;
+    move_.from = from;
+    move_.velocity = velocity;
+    move_.start = NSRunLoopCurrentTime();
+    move_.end = move_.start + std::log(kRestDistance / distance) / lnRate;
+    move_.to = from + total;
+    motion_ = Motion::decelerating;
+    scheduleFrame();
+}
+
 void UIScrollView::release(CGPoint velocity) {
     auto keep = self<UIScrollView>();
     motion_ = Motion::resting;
     velocity = {std::clamp(finiteOrZero(velocity.x), -kMaximumVelocity, kMaximumVelocity),
                 std::clamp(finiteOrZero(velocity.y), -kMaximumVelocity, kMaximumVelocity)};
-    if (!canScrollX()) velocity.x = 0;
-    if (!canScrollY()) velocity.y = 0;
+    if (!canScrollX() || lock_ == Lock::vertical) velocity.x = 0;
+    if (!canScrollY() || lock_ == Lock::horizontal) velocity.y = 0;
     CGPoint offset = contentOffset();
-    bool timed = true;
-    CGPoint target = clamped(offset);
+    const CGFloat lnRate = std::log(decelerationRate_) * 1000;
+    // Where the view would come to rest by itself: a page, the end of a coast (its springing
+    // back included), or the nearest end after a drag past it.
+    bool coasts = false;
+    CGPoint proposed = clamped(offset);
     if (pagingEnabled_) {
-        target = pageTarget(velocity);
-    } else if (target == offset) {
-        // Inside the range: coast if there is anything to coast on.
-        CGFloat lnRate = std::log(decelerationRate_) * 1000;
+        proposed = pageTarget(velocity);
+    } else if (proposed == offset) {
         CGPoint total = scaled(velocity, -1 / lnRate);
-        CGFloat distance = std::hypot(total.x, total.y);
-        if (distance >= kRestDistance) {
-            timed = false;
-            move_ = {};
-            move_.timed = false;
-            move_.from = offset;
-            move_.velocity = velocity;
-            move_.start = NSRunLoopCurrentTime();
-            move_.end = move_.start + std::log(kRestDistance / distance) / lnRate;
-            move_.to = offset + total;
+        if (std::hypot(total.x, total.y) >= kRestDistance) {
+            coasts = true;
+            proposed = clamped(offset + total);
         }
     }
-    bool decelerate = !timed || target != offset;
     auto delegate = this->delegate();
+    CGPoint target = proposed;
+    if (delegate) {
+        CGPoint asked = proposed;
+        delegate->scrollViewWillEndDragging(*this, scaled(velocity, 0.001), &asked);
+        if (isFinite(asked)) target = clamped(asked);
+        if (motion_ != Motion::resting) {
+            // The delegate set off a motion of its own: the view follows that.
+            delegate->scrollViewDidEndDragging(*this, false);
+            return;
+        }
+        offset = contentOffset();
+    }
+    const bool redirected = target != proposed;
+    if (redirected) {
+        coasts = false;
+        // A coast inside the range heads for the new target at the same rate, with the speed
+        // that carries it exactly there.
+        CGPoint total = target - offset;
+        if (!pagingEnabled_ && clamped(offset) == offset &&
+            std::hypot(total.x, total.y) >= kRestDistance) {
+            coasts = true;
+            velocity = scaled(total, -lnRate);
+        }
+    }
+    bool decelerate = coasts || target != offset;
     if (delegate) delegate->scrollViewDidEndDragging(*this, decelerate);
-    if (!decelerate || motion_ != Motion::resting) return; // or the delegate took over
+    if (!decelerate || motion_ != Motion::resting) { // or the delegate took over
+        restIndicators();
+        return;
+    }
     if (delegate) delegate->scrollViewWillBeginDecelerating(*this);
     if (motion_ != Motion::resting) return;
-    if (timed) {
-        startTimed(target, Motion::decelerating);
+    if (coasts) {
+        startCoasting(offset, velocity);
+        if (redirected) move_.to = target; // exactly there, whatever the rounding
     } else {
-        motion_ = Motion::decelerating;
-        scheduleFrame();
+        startTimed(target, Motion::decelerating);
     }
 }
 
@@ -353,6 +415,7 @@ void UIScrollView::touchesBegan(const std::set<UITouch*>&, UIEvent*) {
 
 void UIScrollView::touchesEnded(const std::set<UITouch*>&, UIEvent*) {
     if (motion_ != Motion::dragging) tracking_ = false;
+    restIndicators();
 }
 
 void UIScrollView::touchesCancelled(const std::set<UITouch*>& touches, UIEvent* event) {
@@ -360,7 +423,7 @@ void UIScrollView::touchesCancelled(const std::set<UITouch*>& touches, UIEvent* 
 }
 
 bool UIScrollView::gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) {
-    if (&recognizer == pan_.get()) return scrollEnabled_ && (canScrollX() || canScrollY());
+    if (&recognizer == pan_.get()) return scrollEnabled_ && (canDragX() || canDragY());
     return super::gestureRecognizerShouldBegin(recognizer);
 }
 
@@ -375,16 +438,27 @@ void UIScrollView::handlePan(std::shared_ptr<UIPanGestureRecognizer> pan) {
         dragStart_ = contentOffset();
         tracking_ = true;
         motion_ = Motion::dragging;
+        lock_ = directionalLock_ && canDragX() && canDragY() ? Lock::undecided : Lock::none;
+        showIndicators();
         if (auto delegate = this->delegate()) delegate->scrollViewWillBeginDragging(*this);
         return;
     }
     case UIGestureRecognizerState::changed: {
         if (motion_ != Motion::dragging) return;
         CGPoint t = pan->translationInView(this);
+        if (lock_ == Lock::undecided && (t.x != 0 || t.y != 0)) {
+            // The first movement decides: mostly along one axis locks to it.
+            CGFloat ax = std::fabs(t.x), ay = std::fabs(t.y);
+            lock_ = ax > ay * kDirectionalLockRatio   ? Lock::horizontal
+                    : ay > ax * kDirectionalLockRatio ? Lock::vertical
+                                                      : Lock::none;
+        }
         CGPoint low = minimumOffset(), high = maximumOffset();
         CGPoint offset = dragStart_;
-        if (canScrollX()) offset.x = rubberBanded(dragStart_.x - t.x, low.x, high.x);
-        if (canScrollY()) offset.y = rubberBanded(dragStart_.y - t.y, low.y, high.y);
+        if (canDragX() && lock_ != Lock::vertical)
+            offset.x = rubberBanded(dragStart_.x - t.x, low.x, high.x);
+        if (canDragY() && lock_ != Lock::horizontal)
+            offset.y = rubberBanded(dragStart_.y - t.y, low.y, high.y);
         moveTo(offset);
         return;
     }
@@ -392,7 +466,10 @@ void UIScrollView::handlePan(std::shared_ptr<UIPanGestureRecognizer> pan) {
     case UIGestureRecognizerState::cancelled:
     case UIGestureRecognizerState::failed: {
         tracking_ = false;
-        if (motion_ != Motion::dragging) return;
+        if (motion_ != Motion::dragging) {
+            restIndicators();
+            return;
+        }
         CGPoint velocity{};
         if (pan->state() == UIGestureRecognizerState::ended) velocity = pan->velocityInView(this);
         release({-velocity.x, -velocity.y});
@@ -401,4 +478,185 @@ void UIScrollView::handlePan(std::shared_ptr<UIPanGestureRecognizer> pan) {
     case UIGestureRecognizerState::possible:
         return;
     }
+}
+
+// The mouse wheel.
+
+CGPoint UIScrollView::wheelDistance(CGPoint delta) const {
+    if (!scrollEnabled_ || motion_ == Motion::dragging || !isFinite(delta)) return {};
+    CGPoint from = contentOffset();
+    CGPoint to = clamped(from + delta);
+    // Only movement the way the wheel turned counts: a view past an end is not pulled back by a
+    // turn the other way.
+    auto axis = [](CGFloat moved, CGFloat wanted, bool can) {
+        if (!can || wanted == 0 || (moved > 0) != (wanted > 0)) return CGFloat(0);
+        return moved;
+    };
+    return {axis(to.x - from.x, delta.x, canScrollX()), axis(to.y - from.y, delta.y, canScrollY())};
+}
+
+bool UIScrollView::scrollByWheel(CGPoint delta) {
+    CGPoint distance = wheelDistance(delta);
+    if (distance.x == 0 && distance.y == 0) return false;
+    auto keep = self<UIScrollView>();
+    // A turn of the wheel takes over from any motion, as a finger would.
+    stop();
+    moveTo(contentOffset() + distance);
+    showIndicators();
+    return true;
+}
+
+// Scroll indicators.
+
+void UIScrollView::setShowsVerticalScrollIndicator(bool shows) {
+    showsVertical_ = shows;
+    if (indicatorsShown_) layoutIndicators();
+}
+
+void UIScrollView::setShowsHorizontalScrollIndicator(bool shows) {
+    showsHorizontal_ = shows;
+    if (indicatorsShown_) layoutIndicators();
+}
+
+namespace {
+UIEdgeInsets finiteInsets(UIEdgeInsets i) {
+    return {finiteOrZero(i.top), finiteOrZero(i.left), finiteOrZero(i.bottom),
+            finiteOrZero(i.right)};
+}
+} // namespace
+
+void UIScrollView::setVerticalScrollIndicatorInsets(UIEdgeInsets insets) {
+    verticalIndicatorInsets_ = finiteInsets(insets);
+    if (indicatorsShown_) layoutIndicators();
+}
+
+void UIScrollView::setHorizontalScrollIndicatorInsets(UIEdgeInsets insets) {
+    horizontalIndicatorInsets_ = finiteInsets(insets);
+    if (indicatorsShown_) layoutIndicators();
+}
+
+void UIScrollView::setScrollIndicatorInsets(UIEdgeInsets insets) {
+    verticalIndicatorInsets_ = horizontalIndicatorInsets_ = finiteInsets(insets);
+    if (indicatorsShown_) layoutIndicators();
+}
+
+void UIScrollView::flashScrollIndicators() {
+    showIndicators();
+}
+
+void UIScrollView::didAddSubview(UIView* subview) {
+    super::didAddSubview(subview);
+    // A subview added on top goes above every sublayer: the indicators go back above it.
+    if (indicatorsShown_) raiseIndicators();
+}
+
+void UIScrollView::showIndicators() {
+    if (!(showsVertical_ && canScrollY()) && !(showsHorizontal_ && canScrollX())) return;
+    auto loop = NSRunLoop::mainRunLoop();
+    if (indicatorToken_) loop->cancel(indicatorToken_);
+    indicatorToken_ = 0;
+    for (CALayerRef* indicator : {&verticalIndicator_, &horizontalIndicator_}) {
+        if (*indicator) continue;
+        *indicator = CALayer::layer();
+        (*indicator)->setBackgroundColor(kIndicatorColor);
+        (*indicator)->setCornerRadius(scrollIndicatorThickness / 2);
+        // Drawn above the content even when a subview is brought to the front later.
+        (*indicator)->setZPosition(kIndicatorZPosition);
+        (*indicator)->setHidden(true);
+    }
+    indicatorsShown_ = true;
+    indicatorOpacity_ = 1;
+    raiseIndicators();
+    layoutIndicators();
+    restIndicators();
+}
+
+void UIScrollView::restIndicators() {
+    // Moving, or a finger on the view: they stay. At rest they hold a moment, then fade.
+    if (!indicatorsShown_ || isMoving() || indicatorToken_) return;
+    indicatorFadeStart_ = NSRunLoopCurrentTime() + scrollIndicatorHold;
+    std::weak_ptr<UIScrollView> weak = self<UIScrollView>();
+    indicatorToken_ = NSRunLoop::mainRunLoop()->scheduleAt(indicatorFadeStart_, [weak] {
+        if (auto view = weak.lock()) view->fadeIndicators();
+    });
+}
+
+void UIScrollView::fadeIndicators() {
+    indicatorToken_ = 0;
+    if (!indicatorsShown_ || isMoving()) return;
+    NSTimeInterval now = NSRunLoopCurrentTime();
+    NSTimeInterval end = indicatorFadeStart_ + scrollIndicatorFade;
+    if (now >= end) {
+        // Gone: nothing is left scheduled.
+        indicatorsShown_ = false;
+        indicatorOpacity_ = 0;
+        layoutIndicators();
+        return;
+    }
+    indicatorOpacity_ = static_cast<float>(
+        std::clamp<NSTimeInterval>(1 - (now - indicatorFadeStart_) / scrollIndicatorFade, 0, 1));
+    layoutIndicators();
+    std::weak_ptr<UIScrollView> weak = self<UIScrollView>();
+    indicatorToken_ =
+        NSRunLoop::mainRunLoop()->scheduleAt(std::min(now + kFrameInterval, end), [weak] {
+            if (auto view = weak.lock()) view->fadeIndicators();
+        });
+}
+
+void UIScrollView::raiseIndicators() {
+    const auto& sublayers = layer().sublayers();
+    std::size_t n = sublayers.size();
+    if (n >= 2 && sublayers[n - 2] == horizontalIndicator_ &&
+        sublayers[n - 1] == verticalIndicator_)
+        return;
+    if (horizontalIndicator_) layer().addSublayer(horizontalIndicator_);
+    if (verticalIndicator_) layer().addSublayer(verticalIndicator_);
+}
+
+void UIScrollView::layoutIndicators() {
+    if (!verticalIndicator_ || !horizontalIndicator_) return;
+    const bool vertical = indicatorsShown_ && showsVertical_ && canScrollY();
+    const bool horizontal = indicatorsShown_ && showsHorizontal_ && canScrollX();
+    const bool both = vertical && horizontal;
+    for (auto [indicator, on, isVertical] :
+         {std::tuple{verticalIndicator_.get(), vertical, true},
+          std::tuple{horizontalIndicator_.get(), horizontal, false}}) {
+        indicator->setHidden(!on);
+        if (!on) continue;
+        indicator->setOpacity(indicatorOpacity_);
+        indicator->setFrame(indicatorFrame(isVertical, both));
+    }
+}
+
+CGRect UIScrollView::indicatorFrame(bool vertical, bool both) const {
+    // Worked along the indicator's axis ("along") and across it; the safe area the view
+    // overlaps is kept clear as the content inset is.
+    CGRect b = bounds();
+    UIEdgeInsets adjusted = adjustedContentInset();
+    UIEdgeInsets own = vertical ? verticalIndicatorInsets_ : horizontalIndicatorInsets_;
+    UIEdgeInsets inset{own.top + adjusted.top - contentInset_.top,
+                       own.left + adjusted.left - contentInset_.left,
+                       own.bottom + adjusted.bottom - contentInset_.bottom,
+                       own.right + adjusted.right - contentInset_.right};
+    const CGFloat t = scrollIndicatorThickness, m = scrollIndicatorMargin;
+    CGFloat start = vertical ? CGRectGetMinY(b) + inset.top : CGRectGetMinX(b) + inset.left;
+    CGFloat end = vertical ? CGRectGetMaxY(b) - inset.bottom : CGRectGetMaxX(b) - inset.right;
+    start += m;
+    // With both showing, the vertical one stops short of the horizontal one's corner.
+    end -= m + (both && vertical ? t : 0);
+    CGFloat track = std::max<CGFloat>(0, end - start);
+    CGFloat offset = vertical ? b.origin.y : b.origin.x;
+    CGFloat low = vertical ? minimumOffset().y : minimumOffset().x;
+    CGFloat high = vertical ? maximumOffset().y : maximumOffset().x;
+    CGFloat visible = vertical ? b.size.height : b.size.width;
+    CGFloat whole = high - low + visible;
+    CGFloat length = whole > 0 ? track * visible / whole : track;
+    length = std::clamp(length, std::min(scrollIndicatorMinimumLength, track), track);
+    // Past an end it shrinks by how far the content is pulled, down to a round dot.
+    CGFloat overshoot = offset < low ? low - offset : offset > high ? offset - high : 0;
+    length = std::max(std::min(2 * t, track), length - overshoot);
+    CGFloat fraction = high > low ? std::clamp((offset - low) / (high - low), 0.0, 1.0) : 0;
+    CGFloat along = start + fraction * (track - length);
+    if (vertical) return {{CGRectGetMaxX(b) - inset.right - m - t, along}, {t, length}};
+    return {{along, CGRectGetMaxY(b) - inset.bottom - m - t}, {length, t}};
 }

@@ -18,6 +18,12 @@ public:
     /// code).
     virtual void scrollViewDidScroll(UIScrollView& /*scrollView*/) {}
     virtual void scrollViewWillBeginDragging(UIScrollView& /*scrollView*/) {}
+    /// The finger is about to lift, moving at `velocity` (points per millisecond, in the
+    /// direction the offset moves). `targetContentOffset` holds where the view will come to
+    /// rest; the delegate may change it and the view then heads there instead (kept within the
+    /// scrollable range). Called before `scrollViewDidEndDragging`.
+    virtual void scrollViewWillEndDragging(UIScrollView& /*scrollView*/, CGPoint /*velocity*/,
+                                           CGPoint* /*targetContentOffset*/) {}
     /// The finger lifted; `decelerate` says whether the view keeps moving (a flick, a spring
     /// back from past an edge, a settle onto a page).
     virtual void scrollViewDidEndDragging(UIScrollView& /*scrollView*/, bool /*decelerate*/) {}
@@ -56,6 +62,10 @@ inline constexpr UIScrollViewDecelerationRate UIScrollViewDecelerationRateFast =
 ///   the touch from the control, which sees it cancelled.
 /// - While it moves the view steps on the run loop's clock (60 times a second); at rest it
 ///   schedules nothing.
+/// - While the content moves (a drag, a deceleration, an animated scroll, the mouse wheel) thin
+///   scroll indicators show, on each axis the content can scroll along; they fade out shortly
+///   after the view comes to rest. They are layers of the view's own, kept above the
+///   subviews' layers, and no subviews.
 class PELMORA_EXPORT UIScrollView : public UIView {
     NS_OBJECT(UIScrollView, UIView)
 public:
@@ -115,11 +125,62 @@ public:
 
     UIPanGestureRecognizer& panGestureRecognizer() const { return *pan_; }
 
+    /// Drags past the ends rubber-band on that axis even when the content is no larger than
+    /// the view (with `bounces` on).
+    bool alwaysBounceVertical() const { return alwaysBounceVertical_; }
+    void setAlwaysBounceVertical(bool always) { alwaysBounceVertical_ = always; }
+    bool alwaysBounceHorizontal() const { return alwaysBounceHorizontal_; }
+    void setAlwaysBounceHorizontal(bool always) { alwaysBounceHorizontal_ = always; }
+    /// On: a drag that starts mostly along one axis moves along that axis only (a diagonal one
+    /// moves freely).
+    bool isDirectionalLockEnabled() const { return directionalLock_; }
+    void setDirectionalLockEnabled(bool enabled) { directionalLock_ = enabled; }
+
+    // Scroll indicators.
+    /// The thickness of an indicator bar, and its distance from the view's edge.
+    static constexpr CGFloat scrollIndicatorThickness = 3;
+    static constexpr CGFloat scrollIndicatorMargin = 3;
+    /// An indicator is never shorter than this, except squeezed while rubber-banding.
+    static constexpr CGFloat scrollIndicatorMinimumLength = 36;
+    /// How long indicators stay after the view comes to rest, then how long they take to fade.
+    static constexpr NSTimeInterval scrollIndicatorHold = 0.25;
+    static constexpr NSTimeInterval scrollIndicatorFade = 0.25;
+
+    bool showsVerticalScrollIndicator() const { return showsVertical_; }
+    void setShowsVerticalScrollIndicator(bool shows);
+    bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
+    void setShowsHorizontalScrollIndicator(bool shows);
+    /// How far each indicator's track is inset from the view's edges, on top of the safe area
+    /// the view overlaps. `scrollIndicatorInsets` sets both and reads the vertical one's.
+    UIEdgeInsets verticalScrollIndicatorInsets() const { return verticalIndicatorInsets_; }
+    void setVerticalScrollIndicatorInsets(UIEdgeInsets insets);
+    UIEdgeInsets horizontalScrollIndicatorInsets() const { return horizontalIndicatorInsets_; }
+    void setHorizontalScrollIndicatorInsets(UIEdgeInsets insets);
+    UIEdgeInsets scrollIndicatorInsets() const { return verticalIndicatorInsets_; }
+    void setScrollIndicatorInsets(UIEdgeInsets insets);
+    /// Shows the indicators for a moment, as a hint that there is more to see.
+    void flashScrollIndicators();
+    /// The indicators' layers, made the first time they show (null before): sublayers of the
+    /// view's layer that belong to no subview, so never mistaken for content. Hidden while
+    /// they do not show.
+    const CALayer* verticalScrollIndicatorLayer() const { return verticalIndicator_.get(); }
+    const CALayer* horizontalScrollIndicatorLayer() const { return horizontalIndicator_.get(); }
+
+    // The mouse wheel (the application delivers it; see UIApplication::handleScroll).
+    /// How far the offset can move by `delta` (points, in the direction the offset moves) on
+    /// each axis without leaving the scrollable range: 0 on an axis that cannot move that way,
+    /// and on both while scrolling is off or a drag is in progress.
+    CGPoint wheelDistance(CGPoint delta) const;
+    /// Moves the offset by as much of `delta` as `wheelDistance` allows (no rubber band),
+    /// stopping any motion, and shows the indicators. False when nothing moved.
+    bool scrollByWheel(CGPoint delta);
+
     void setBounds(CGRect bounds) override;
 
     void touchesBegan(const std::set<UITouch*>& touches, UIEvent* event) override;
     void touchesEnded(const std::set<UITouch*>& touches, UIEvent* event) override;
     void touchesCancelled(const std::set<UITouch*>& touches, UIEvent* event) override;
+    void didAddSubview(UIView* subview) override;
 
 protected:
     UIScrollView();
@@ -144,8 +205,11 @@ private:
     CGPoint clamped(CGPoint offset) const;
     bool canScrollX() const;
     bool canScrollY() const;
+    bool canDragX() const;
+    bool canDragY() const;
     CGFloat rubberBanded(CGFloat offset, CGFloat low, CGFloat high) const;
     void release(CGPoint velocity);
+    void startCoasting(CGPoint from, CGPoint velocity);
     CGPoint pageTarget(CGPoint velocity) const;
     void startTimed(CGPoint to, Motion motion);
     CGPoint positionAt(NSTimeInterval time) const;
@@ -154,6 +218,14 @@ private:
     void stop();
     void finish(Motion ended);
     void moveTo(CGPoint offset);
+    // Indicators.
+    bool isMoving() const { return motion_ != Motion::resting || tracking_; }
+    void showIndicators();
+    void restIndicators();
+    void fadeIndicators();
+    void layoutIndicators();
+    void raiseIndicators();
+    CGRect indicatorFrame(bool vertical, bool both) const;
 
     std::weak_ptr<UIScrollViewDelegate> delegate_;
     std::shared_ptr<UIPanGestureRecognizer> pan_;
@@ -170,4 +242,20 @@ private:
     Move move_;
     CGPoint dragStart_;
     NSRunLoop::Token frameToken_ = 0;
+    bool alwaysBounceVertical_ = false;
+    bool alwaysBounceHorizontal_ = false;
+    bool directionalLock_ = false;
+    enum class Lock { undecided, none, horizontal, vertical };
+    Lock lock_ = Lock::undecided;
+    bool showsVertical_ = true;
+    bool showsHorizontal_ = true;
+    UIEdgeInsets verticalIndicatorInsets_;
+    UIEdgeInsets horizontalIndicatorInsets_;
+    CALayerRef verticalIndicator_;
+    CALayerRef horizontalIndicator_;
+    // Shown: fully until the view rests, then until `indicatorFadeStart_` and fading after it.
+    bool indicatorsShown_ = false;
+    float indicatorOpacity_ = 0;
+    NSTimeInterval indicatorFadeStart_ = 0;
+    NSRunLoop::Token indicatorToken_ = 0;
 };
