@@ -227,4 +227,4 @@ template <class T> std::shared_ptr<NSObject> NSClass::factoryFor() {
 }
 
 /// Stops the process with the platform's fatal-error report ("Fatal error: <message>").
-[[noreturn]] void fatalError(std::string_view message);
+[[noreturn]] PELMORA_EXPORT void fatalError(std::string_view message);
