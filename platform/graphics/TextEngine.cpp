@@ -451,6 +451,12 @@ PangoLayout* makeLayout(PangoContext* context, std::string_view text,
     pango_attr_list_unref(attributes);
 
     if (width > 0) {
+        // Pango fits a line with the letter spacing at its end still counted and trims it
+        // afterwards, so a line exactly as wide as it measures would break; allow for it.
+        double spacing = 0;
+        for (const Piece& piece : pieces)
+            spacing = std::max(spacing, piece.style->kern);
+        if (spacing > 0) width += static_cast<int>(std::ceil(spacing * PANGO_SCALE));
         pango_layout_set_width(layout, width);
         pango_layout_set_wrap(layout, wrap);
         pango_layout_set_justify(layout, paragraph.alignment == TextAlignment::justified);

@@ -1,3 +1,4 @@
+#include "platform/uikit/text/NSAttributedStringUIKit.h"
 #include "platform/uikit/text/UILabel.h"
 #include "platform/uikit/text/UITextLayout.h"
 
@@ -19,6 +20,23 @@ TEST(Label, DefaultsAndIntrinsicSize) {
     EXPECT_EQ(size.height, std::ceil(label->font()->lineHeight()));
     label->setFont(UIFont::systemFontOfSize(28));
     EXPECT_GT(label->intrinsicContentSize().width, size.width * 1.8);
+}
+
+// Letter spacing is trimmed at a line's end: a wrapping label given exactly its natural width
+// keeps its text on one line.
+TEST(Label, LetterSpacedTextFitsTheWidthItMeasures) {
+    for (double kern : {0.0, 1.0, 3.0}) {
+        SCOPED_TRACE(kern);
+        auto label = UIView::makeWithFrame<UILabel>();
+        label->setFont(UIFont::systemFontOfSize(14));
+        label->setNumberOfLines(0);
+        label->setAttributedText(
+            NSAttributedString::create("2 / 5", {{NSKernAttributeName, kern}}));
+        const CGSize natural = label->intrinsicContentSize();
+        EXPECT_EQ(label->intrinsicContentSizeForWidth(natural.width).height, natural.height);
+        // A width that is really too small still wraps.
+        EXPECT_GT(label->intrinsicContentSizeForWidth(natural.width * 0.6).height, natural.height);
+    }
 }
 
 TEST(Label, WrapsToTheWidthItIsGiven) {
