@@ -36,6 +36,10 @@ enum class UIModalTransitionStyle : long {
 
 class UIViewController;
 using UIViewControllerRef = std::shared_ptr<UIViewController>;
+class UINavigationController;
+class UINavigationItem;
+class UITabBarController;
+class UITabBarItem;
 
 /// Manages a view: loads it on first use, tells about its appearance, and presents other
 /// controllers modally.
@@ -89,6 +93,8 @@ public:
     /// Reads "title", "modalPresentationStyle" and "modalTransitionStyle" when present.
     virtual void initWithCoder(NSCoder& coder);
     ~UIViewController() override;
+    /// Called by an interface-file loader after decoding; does nothing by default.
+    virtual void awakeFromNib() {}
 
     // The view.
     /// The root view, loaded on first use: `loadView`, then `viewDidLoad`.
@@ -104,7 +110,23 @@ public:
     const NSBundleRef& nibBundle() const { return nibBundle_; }
 
     const std::optional<std::string>& title() const { return title_; }
-    virtual void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+    /// Also the title of the navigation item, once that item exists.
+    virtual void setTitle(std::optional<std::string> title) {
+        title_ = std::move(title);
+        if (navigationItem_) syncNavigationItemTitle();
+    }
+
+    // Bars.
+    /// What a navigation bar shows for this controller: made on first use, titled with the
+    /// controller's title.
+    const std::shared_ptr<UINavigationItem>& navigationItem();
+    /// The nearest navigation controller among the ancestors (itself excluded), if any.
+    UINavigationController* navigationController() const;
+    /// What a tab bar shows for this controller: made on first use.
+    const std::shared_ptr<UITabBarItem>& tabBarItem();
+    void setTabBarItem(std::shared_ptr<UITabBarItem> item) { tabBarItem_ = std::move(item); }
+    /// The nearest tab bar controller among the ancestors (itself excluded), if any.
+    UITabBarController* tabBarController() const;
 
     // Appearance.
     virtual void viewWillAppear(bool /*animated*/) {}
@@ -160,6 +182,7 @@ private:
     struct Presentation;
 
     void installView(UIViewRef view);
+    void syncNavigationItemTitle();
     void finishPresentation(const std::shared_ptr<Presentation>& presentation, bool animated,
                             std::function<void()> completion);
     void performDismissal(bool animated, std::function<void()> completion);
@@ -195,4 +218,7 @@ private:
 
     std::weak_ptr<UIViewController> parent_;
     std::vector<UIViewControllerRef> children_;
+
+    std::shared_ptr<UINavigationItem> navigationItem_;
+    std::shared_ptr<UITabBarItem> tabBarItem_;
 };
