@@ -1,7 +1,14 @@
 // The code samples of docs/guide.md, one function per sample, so that every sample is compiled
 // against the installed library and run (except the desktop window) in CI.
 //   guide_samples OUT_DIR [--window]
+#include "PelmoraDesignSystem/cards/PelmoraCard.h"
+#include "PelmoraDesignSystem/cards/PelmoraDecorativeCard.h"
+#include "PelmoraDesignSystem/cards/PelmoraHeaderCard.h"
+#include "PelmoraDesignSystem/cards/PelmoraLoanInfo.h"
+#include "PelmoraDesignSystem/cards/PelmoraTips.h"
+#include "PelmoraDesignSystem/controls/AlignFlowLayout.h"
 #include "PelmoraDesignSystem/controls/PelmoraButton.h"
+#include "PelmoraDesignSystem/controls/PelmoraChips.h"
 #include "PelmoraDesignSystem/controls/PelmoraSwitch.h"
 #include "PelmoraDesignSystem/controls/SelectionControl.h"
 #include "PelmoraDesignSystem/foundations/CardView.h"
@@ -18,6 +25,11 @@
 #include "PelmoraDesignSystem/input/PelmoraMultilineTextField.h"
 #include "PelmoraDesignSystem/input/PelmoraPasswordTextField.h"
 #include "PelmoraDesignSystem/input/PelmoraTextField.h"
+#include "PelmoraDesignSystem/navigation/PelmoraBottomBarController.h"
+#include "PelmoraDesignSystem/navigation/PelmoraBottomBarItem.h"
+#include "PelmoraDesignSystem/navigation/PelmoraTab.h"
+#include "PelmoraDesignSystem/navigation/PelmoraTopBar.h"
+#include "PelmoraDesignSystem/navigation/TabItem.h"
 #include "PelmoraDesignSystem/overlays/BottomSheetContent.h"
 #include "PelmoraDesignSystem/overlays/PelmoraAlertBox.h"
 #include "PelmoraDesignSystem/overlays/PelmoraBottomDialog.h"
@@ -26,19 +38,42 @@
 #include "PelmoraDesignSystem/overlays/PelmoraFullDialog.h"
 #include "PelmoraDesignSystem/overlays/PelmoraSnackbar.h"
 #include "PelmoraDesignSystem/overlays/PelmoraToast.h"
+#include "PelmoraDesignSystem/progress/PelmoraCircularProgressView.h"
+#include "PelmoraDesignSystem/progress/PelmoraLinearDatePicker.h"
+#include "PelmoraDesignSystem/progress/PelmoraStepperCircular.h"
+#include "PelmoraDesignSystem/progress/PelmoraStepperList.h"
+#include "PelmoraDesignSystem/progress/StepperItem.h"
 #include "platform/desktop/UIDesktopWindow.h"
+#include "platform/foundation/NSCalendar.h"
+#include "platform/foundation/NSCoder.h"
+#include "platform/foundation/NSDate.h"
+#include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/NSTimeZone.h"
 #include "platform/render/CARenderer.h"
+#include "platform/uikit/collection/UICollectionView.h"
+#include "platform/uikit/collection/UICollectionViewFlowLayout.h"
+#include "platform/uikit/controllers/UITabBarController.h"
+#include "platform/uikit/controllers/UIViewController.h"
 #include "platform/uikit/controls/UIImageView.h"
+#include "platform/uikit/drawing/UIImage.h"
 #include "platform/uikit/events/UIApplication.h"
+#include "platform/uikit/layout/NSLayoutConstraint.h"
 #include "platform/uikit/layout/UILayoutGuide.h"
 #include "platform/uikit/layout/UIStackView.h"
+#include "platform/uikit/scroll/UIScrollView.h"
 #include "platform/uikit/view/UIScreen.h"
+#include "platform/uikit/view/UIView.h"
 #include "platform/uikit/view/UIWindow.h"
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -706,6 +741,439 @@ template <class T> std::shared_ptr<T> firstSubview(const UIView& view) {
     for (const auto& subview : view.subviews())
         if (auto found = std::dynamic_pointer_cast<T>(subview)) return found;
     return nullptr;
+}
+
+// ---- PelmoraChips ---------------------------------------------------------------------------
+
+class PurposeChips : public PelmoraChipsDelegate {
+public:
+    void chipDidSelect(const ChipsItem& item) override { chosen.insert(item.name); }
+    void chipDidDeselect(const ChipsItem& item) override { chosen.erase(item.name); }
+    std::set<std::string> chosen;
+};
+
+std::shared_ptr<PelmoraChips> purposeChips(const std::shared_ptr<PurposeChips>& host) {
+    auto chips = UIView::makeWithFrame<PelmoraChips>();
+    chips->setItems({{"Pendidikan", false}, {"Renovasi", false}, {"Modal usaha", false}});
+    chips->setDelegate(host); // held weakly
+    return chips;
+}
+
+std::shared_ptr<UICollectionView> leftAlignedCollection() {
+    auto layout = AlignFlowLayout::make({96, 34}, 8, 8, {0, 16, 0, 16});
+    return UICollectionView::makeWithFrame(CGRectMake(0, 0, 390, 300), layout);
+}
+
+// Snaps a released list to whole rows of 64 points.
+struct RowSnapper : UIScrollViewDelegate {
+    void scrollViewWillEndDragging(UIScrollView&, CGPoint /*velocity*/, CGPoint* target) override {
+        target->y = std::round(target->y / 64) * 64;
+    }
+};
+
+std::shared_ptr<UIScrollView> historyList(UIWindow& window,
+                                          const std::shared_ptr<RowSnapper>& snapper) {
+    auto list = UIView::makeWithFrame<UIScrollView>({{0, 100}, {390, 600}});
+    list->setContentSize({390, 64 * 40});
+    list->setAlwaysBounceVertical(true); // bounces even when the rows fit
+    list->setShowsHorizontalScrollIndicator(false);
+    list->setVerticalScrollIndicatorInsets({8, 0, 8, 0}); // clear of the rounded corners
+    list->setDelegate(snapper);                           // held weakly: the caller keeps it
+    window.addSubview(list);
+    list->flashScrollIndicators(); // hint that there is more below
+    return list;
+}
+
+bool wheelOverList(UIWindow& window) {
+    // Three notches toward the user: the content moves up by 120 points.
+    return UIApplication::sharedApplication()->handleScroll(window, {195, 300}, {0, 120});
+}
+
+class PaymentList : public UICollectionViewDataSource, public UICollectionViewDelegate {
+public:
+    std::vector<std::string> payments;
+    std::function<void(NSInteger)> opened;
+
+    NSInteger collectionViewNumberOfItemsInSection(UICollectionView&, NSInteger) override {
+        return static_cast<NSInteger>(payments.size());
+    }
+    std::shared_ptr<UICollectionViewCell>
+    collectionViewCellForItemAtIndexPath(UICollectionView& view, const NSIndexPath& ip) override {
+        // A reused cell keeps what it showed before: set everything the row shows.
+        auto cell = view.dequeueReusableCellWithReuseIdentifier("payment", ip);
+        cell->contentView().setBackgroundColor(ip.item() % 2 ? PelmoraColors::neutrals10()
+                                                             : PelmoraColors::neutrals00());
+        return cell;
+    }
+    void collectionViewDidSelectItemAtIndexPath(UICollectionView&, const NSIndexPath& ip) override {
+        if (opened) opened(ip.item());
+    }
+};
+
+std::shared_ptr<UICollectionView> paymentList(UIView& screen,
+                                              const std::shared_ptr<PaymentList>& list) {
+    auto layout = UICollectionViewFlowLayout::layout();
+    layout->setItemSize({358, 56}); // one row a line
+    layout->setMinimumLineSpacing(0);
+    auto view = UICollectionView::makeWithFrame({{16, 120}, {358, 600}}, layout);
+    view->registerClassForCellWithReuseIdentifier(UICollectionViewCell::staticClass(), "payment");
+    view->setDataSource(list); // both held weakly: the host keeps `list`
+    view->setDelegate(list);
+    screen.addSubview(view);
+    return view;
+}
+
+class LeftAlignedLayout : public UICollectionViewFlowLayout {
+    NS_OBJECT(LeftAlignedLayout, UICollectionViewFlowLayout)
+public:
+    std::vector<UICollectionViewLayoutAttributesRef>
+    layoutAttributesForElementsInRect(CGRect rect) const override {
+        std::vector<UICollectionViewLayoutAttributesRef> placed;
+        CGFloat x = sectionInset().left, lineY = -1;
+        for (const auto& record : super::layoutAttributesForElementsInRect(rect)) {
+            auto copy = record->copy();
+            CGRect frame = copy->frame();
+            if (frame.origin.y != lineY) { // a new line starts at the inset again
+                x = sectionInset().left;
+                lineY = frame.origin.y;
+            }
+            frame.origin.x = x;
+            copy->setFrame(frame);
+            x = CGRectGetMaxX(frame) + minimumInteritemSpacing();
+            placed.push_back(copy);
+        }
+        return placed;
+    }
+};
+NS_DEFINE_CLASS(LeftAlignedLayout, nullptr)
+
+void preselect(UICollectionView& days, NSInteger index) {
+    // No delegate call, as on the platform; the tile is brought to the middle.
+    days.selectItemAtIndexPath(NSIndexPath{index, 0}, true,
+                               UICollectionViewScrollPositionCenteredHorizontally);
+}
+
+// A run of the samples: a list on a screen, one tap's worth of selection from code.
+void collectionSamples(UIView& screen) {
+    auto list = std::make_shared<PaymentList>();
+    list->payments = {"Cicilan ke-1", "Cicilan ke-2", "Cicilan ke-3"};
+    auto view = paymentList(screen, list);
+    view->setCollectionViewLayout(NSObject::make<LeftAlignedLayout>());
+    view->layoutIfNeeded();
+    preselect(*view, 1);
+}
+
+void pinDates() {
+    // What a test or a picture needs to be the same every day and everywhere.
+    NSDate::setNowForTesting(NSDate::dateWithTimeIntervalSince1970(1785895200)); // 5 Aug 2026
+    NSTimeZone::setDefaultTimeZone(NSTimeZone::timeZoneWithName("Asia/Jakarta"));
+    NSLocale::setCurrentLocaleIdentifier("id_ID");
+
+    auto calendar = NSCalendar::currentCalendar();
+    auto tomorrow = calendar->dateByAddingUnit(NSCalendarUnit::day, 1, NSDate::date());
+    NSInteger weekday = calendar->component(NSCalendarUnit::weekday, *tomorrow); // 5: Kamis
+
+    auto formatter = NSDateFormatter::create();
+    formatter->setLocale(NSLocale::localeWithLocaleIdentifier("id"));
+    formatter->setDateFormat("EEEE-dd-MMM");
+    std::string text = formatter->stringFromDate(*tomorrow); // "Kamis-06-Agu"
+    (void)weekday;
+    (void)text;
+
+    NSDate::setNowForTesting(std::nullopt);  // back to the wall clock
+    NSTimeZone::setDefaultTimeZone(nullptr); // back to the system zone
+    NSLocale::setCurrentLocaleIdentifier("");
+}
+
+class PaymentDateScreen : public PelmoraLinearDatePickerDelegate {
+public:
+    void datePickerDidSelect(const NSDate& date) override { chosen = date; }
+    std::optional<NSDate> chosen;
+};
+
+void showDatePicker(UIStackView& column, const std::shared_ptr<PaymentDateScreen>& screen) {
+    auto picker = UIView::makeWithFrame<PelmoraLinearDatePicker>();
+    picker->setTranslatesAutoresizingMaskIntoConstraints(false);
+    picker->heightAnchor().constraintEqualToConstant(100)->setActive(true); // tiles 54 x 100
+    picker->setDelegate(screen);                                            // held weakly
+    // Today and the next seven days by default; here two weeks.
+    picker->setEndDate(NSDate::dateWithTimeIntervalSinceNow(14 * 86400));
+    column.addArrangedSubview(picker);
+    picker->setSelectedDate(NSDate::date()); // selects and centres today; no delegate call
+}
+
+// ---- Cards and content blocks ---------------------------------------------------------------
+
+class OfferCards : public PelmoraCardDelegate {
+public:
+    // All three are optional; each gets the card whose part was tapped.
+    void primaryActionTapped(PelmoraCard&) override { ++applied; }
+    void secondaryActionTapped(PelmoraCard&) override { ++detailsOpened; }
+    void imageTapped(PelmoraCard&) override { ++pictureOpened; } // "withImage" cards only
+    int applied = 0;
+    int detailsOpened = 0;
+    int pictureOpened = 0;
+};
+
+std::shared_ptr<PelmoraCard> offerCard(const std::shared_ptr<OfferCards>& offers) {
+    // The width in the frame matters only to a "withImage" card; a card placed by
+    // constraints has translation off before it is woken.
+    auto card = UIView::makeWithFrame<PelmoraCard>(CGRectMake(0, 0, 328, 0));
+    card->setTranslatesAutoresizingMaskIntoConstraints(false);
+    card->setType("doubleAction"); // read once, by the wake; "DoubleAction" is a single action
+    card->setPrimaryButtonTitle("Ajukan"); // read once, when the button is made
+    card->setSecondaryButtonTitle("Detail");
+    // Builds the tree: the type and the button titles are set first.
+    card->awakeFromNib();
+    card->setTitle("Pinjaman Tunai"); // the texts and the picture show at any time
+    card->setSecondaryText("Bunga mulai 1,5% per bulan");
+    card->setContent("Dana hingga Rp10.000.000, cair dalam 1 hari kerja.");
+    card->setDelegate(offers); // held weakly
+    return card;
+}
+
+std::shared_ptr<PelmoraCard> promotionCard(const UIImageRef& picture) {
+    // 328 wide now: the picture is 328 ÷ 296 × 180 ≈ 199.5 high, across the content area.
+    auto card = UIView::makeWithCoder<PelmoraCard>(
+        *NSCoder::coderWithValues({{"frame", CGRectMake(0, 0, 328, 0)}}));
+    card->setValueForKey("type", std::string("withImage"));
+    card->setValueForKey("title", std::string("Bunga 0% Pinjaman Pertama"));
+    card->setValueForKey("content", std::string("Berlaku hingga 30 Juni 2025."));
+    card->setImage(picture); // stretched to fill the picture's room
+    card->awakeFromNib();
+    return card;
+}
+
+class Promotions : public PelmoraDecorativeCardDelegate {
+public:
+    void decorativeCardTapped(PelmoraDecorativeCard& card) override { opened = card.title(); }
+    std::string opened;
+};
+
+std::shared_ptr<PelmoraDecorativeCard> referralCard(const std::shared_ptr<Promotions>& promotions,
+                                                    const UIImageRef& illustration) {
+    auto card = UIView::makeWithFrame<PelmoraDecorativeCard>();
+    card->setTranslatesAutoresizingMaskIntoConstraints(false);
+    card->setTitle("Ajak Teman");
+    card->setSubtitle("Dapatkan potongan bunga 1%");
+    card->setIcon(illustration); // drawn at 64 × 64
+    card->awakeFromNib();        // the tree and the tap recognizer
+    card->setDelegate(promotions);
+    return card;
+}
+
+class LimitHeader : public PelmoraHeaderCardDelegate {
+public:
+    void headerCardActionTapped() override { ++detailsOpened; } // no argument: one card a host
+    int detailsOpened = 0;
+};
+
+std::shared_ptr<PelmoraHeaderCard> limitHeader(const std::shared_ptr<LimitHeader>& listener,
+                                               const UIImageRef& outlineIcon) {
+    auto header = UIView::makeWithFrame<PelmoraHeaderCard>();
+    header->setTranslatesAutoresizingMaskIntoConstraints(false);
+    header->setPrompt("Limit pinjaman Anda");
+    header->setTitle("Rp5.000.000");
+    header->setIcon(outlineIcon); // a template: drawn in secondaryColor
+    header->setAction("Lihat detail");
+    header->awakeFromNib();
+    header->setDelegate(listener);
+    return header;
+}
+
+std::shared_ptr<PelmoraLoanInfo> loanSummary() {
+    auto summary = UIView::makeWithFrame<PelmoraLoanInfo>();
+    summary->setTranslatesAutoresizingMaskIntoConstraints(false);
+    summary->setLoanId("PJ-240612-0042"); // ready-formatted strings: the block formats nothing
+    summary->setAmount("Rp 3.000.000");
+    summary->setPeriod("6 Bulan");
+    summary->awakeFromNib();
+    return summary;
+}
+
+class CreditTips : public PelmoraTipsDelegate {
+public:
+    void tipsLinkTapped(PelmoraTips&) override { ++linkOpened; } // the note opens nothing itself
+    int linkOpened = 0;
+};
+
+std::shared_ptr<PelmoraTips> creditTip(const std::shared_ptr<CreditTips>& listener) {
+    auto tips = UIView::makeWithFrame<PelmoraTips>();
+    tips->setTranslatesAutoresizingMaskIntoConstraints(false);
+    tips->setText("Bayar sebelum jatuh tempo agar skor kredit Anda naik.");
+    tips->setLink("Pelajari skor kredit"); // "" hides the link line
+    tips->awakeFromNib();
+    tips->setDelegate(listener);
+    return tips;
+}
+
+// A check the integrator can call from main: builds every sample and taps each one.
+bool cardSamplesWork(const UIImageRef& picture, const UIImageRef& icon) {
+    auto offers = std::make_shared<OfferCards>();
+    auto card = offerCard(offers);
+    card->primaryButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    card->secondaryButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    auto promotion = promotionCard(picture);
+    auto promotions = std::make_shared<Promotions>();
+    auto referral = referralCard(promotions, icon);
+    referral->cardTapped(nullptr);
+    auto listener = std::make_shared<LimitHeader>();
+    auto header = limitHeader(listener, icon);
+    header->actionButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    auto summary = loanSummary();
+    auto tipsListener = std::make_shared<CreditTips>();
+    auto tips = creditTip(tipsListener);
+    tips->linkTapped(nullptr);
+    return offers->applied == 1 && offers->detailsOpened == 1 &&
+           promotion->cardImageView()->superview() && promotions->opened == "Ajak Teman" &&
+           listener->detailsOpened == 1 &&
+           summary->amountRow()->contentLabel()->text() == "Rp 3.000.000" &&
+           tipsListener->linkOpened == 1 && !tips->linkLabel()->isHidden();
+}
+
+// ---- Tabs -----------------------------------------------------------------------------------
+
+std::shared_ptr<PelmoraTab> loanTabs(UIView& screen, UIViewRef active, UIViewRef history) {
+    auto tabs = UIView::makeWithFrame<PelmoraTab>();
+    tabs->awakeFromNib(); // builds the header strip and the page strip under it
+    tabs->setTranslatesAutoresizingMaskIntoConstraints(false);
+    screen.addSubview(tabs);
+    NSLayoutConstraint::activateConstraints({
+        tabs->leadingAnchor().constraintEqualToAnchor(screen.leadingAnchor()),
+        tabs->trailingAnchor().constraintEqualToAnchor(screen.trailingAnchor()),
+        tabs->topAnchor().constraintEqualToAnchor(screen.safeAreaLayoutGuide().topAnchor()),
+        tabs->bottomAnchor().constraintEqualToAnchor(screen.safeAreaLayoutGuide().bottomAnchor()),
+    });
+    // Title, icon (none), the page's view, and whether the tab starts selected.
+    tabs->setTabItem({TabItem("Aktif", nullptr, std::move(active), true),
+                      TabItem("Riwayat", nullptr, std::move(history), false)});
+    return tabs;
+}
+
+std::vector<TabItem> iconTabs(UIViewRef bills, UIViewRef help) {
+    // Icons are drawn as templates: only their shape counts, in blue or grey.
+    auto bundle = UIPelmoraBaseView::bundle();
+    return {TabItem("Tagihan", UIImage::imageNamed("ic_checkbox_unselected", bundle),
+                    std::move(bills), true),
+            TabItem("Bantuan", UIImage::imageNamed("ic_form_show", bundle), std::move(help),
+                    false)}; // any icon makes every tab 78 high
+}
+
+std::shared_ptr<PelmoraTopBar> makeTopBar(UIWindow& window,
+                                          const std::shared_ptr<UIViewController>& home,
+                                          const std::shared_ptr<NSObject>& host) {
+    auto topBar = PelmoraTopBar::makeWithRootViewController<PelmoraTopBar>(home);
+    topBar->changeStyle(PelmoraTopBar::Style::regular); // blue bar, white items and title
+    topBar->showImage();                                // the logo in place of the title
+    topBar->addAction(std::string("Bantuan"), host, "helpTapped:");
+    window.setRootViewController(topBar);
+    return topBar;
+}
+
+void confirmBeforeLeaving(PelmoraTopBar& topBar, const std::shared_ptr<UIViewController>& form) {
+    topBar.pushViewController(form, true);
+    topBar.setOnBackTapped([] {
+        // Keep the form on screen while a change is unsaved; the host asks first.
+        return false;
+    });
+}
+
+// ---- Bottom bar -----------------------------------------------------------------------------
+
+std::shared_ptr<PelmoraBottomBarController> bottomBar(UIWindow& window,
+                                                      const std::vector<UIImageRef>& icons) {
+    auto tabs = UIViewController::makeWithNibName<PelmoraBottomBarController>();
+    const char* titles[] = {"Beranda", "Pinjaman", "Riwayat", "Akun"};
+    std::vector<UIViewControllerRef> screens;
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto screen = UIViewController::makeWithNibName(); // the host's own screens
+        auto item = PelmoraBottomBarItem::create();        // isSelected false, no look yet
+        item->setTitle(std::string(titles[i]));
+        item->setImage(i < icons.size() ? icons[i] : nullptr); // drawn as a template
+        screen->setTabBarItem(item);
+        screens.push_back(std::move(screen));
+    }
+    tabs->setViewControllers(screens);  // the first tab is selected
+    window.setRootViewController(tabs); // loads the view: opaque white bar, blue50 tint
+    return tabs;
+}
+
+// Keeps the user on the current tab until they have signed in.
+// Keeps the user on the current tab until they have signed in.
+class SignInGate : public UITabBarControllerDelegate {
+public:
+    bool tabBarControllerShouldSelectViewController(UITabBarController& tabs,
+                                                    UIViewController& screen) override {
+        // Refusing sends nothing else: no switch, and the items keep their look.
+        return signedIn || &screen == tabs.viewControllers().front().get();
+    }
+    void tabBarControllerDidSelectViewController(UITabBarController& tabs,
+                                                 UIViewController& /*screen*/) override {
+        lastTab = tabs.selectedIndex(); // after the switch and the items' restyling
+    }
+    bool signedIn = false;
+    NSUInteger lastTab = 0;
+};
+
+void gateTabs(PelmoraBottomBarController& tabs, const std::shared_ptr<SignInGate>& gate) {
+    tabs.setDelegate(gate);   // held weakly: the host keeps the gate
+    tabs.setSelectedIndex(0); // from code: no delegate call, no restyling
+}
+
+std::shared_ptr<PelmoraCircularProgressView> progressRing() {
+    // The ring is drawn from this frame: give it its final size here.
+    auto ring = UIView::makeWithFrame<PelmoraCircularProgressView>(CGRectMake(0, 0, 64, 64));
+    ring->setAnimationDuration(0.5); // 0, the default, runs the layers' own 0.25 s
+    ring->progressAnimation(0.4);    // 40 % of the circle, clockwise from 12 o'clock
+    return ring;
+}
+
+std::shared_ptr<PelmoraCircularProgressView> thinRingFromLayoutFile() {
+    auto ring = UIView::makeWithCoder<PelmoraCircularProgressView>(*NSCoder::coderWithValues({}));
+    ring->setValueForKey("lineWidth", 4.0); // read when the ring is built...
+    ring->awakeFromNib();                   // ...which the wake does again
+    return ring;
+}
+
+class ApplicationSteps : public PelmoraStepperCircularDelegate {
+public:
+    void stepperTapped(PelmoraStepperCircular&) override { listOpened = true; }
+    bool listOpened = false;
+};
+
+std::shared_ptr<PelmoraStepperCircular>
+applicationStepper(const std::shared_ptr<ApplicationSteps>& steps) {
+    auto stepper = UIView::makeWithFrame<PelmoraStepperCircular>();
+    stepper->setStepName("Verifikasi data");
+    stepper->setStepDescription("Kami sedang memeriksa data diri Anda");
+    stepper->setPercentage(40);  // percent: the ring shows 0.4 of the circle
+    stepper->setCurrentStep(2);  // the counter reads "2/0" for now
+    stepper->setStepCount(5);    // set last: "2 / 5", spaces round the slash
+    stepper->setDelegate(steps); // held weakly
+    stepper->awakeFromNib();     // builds the row and the tap over the whole stepper
+    return stepper;
+}
+
+std::shared_ptr<PelmoraStepperList> applicationStages() {
+    using Status = StepperItem::Status;
+    auto list = UIView::makeWithFrame<PelmoraStepperList>();
+    list->awakeFromNib(); // puts the column of rows into the list
+    list->setItems({
+        {"Pengajuan dikirim", "Data dan dokumen Anda sudah kami terima.", "1 Juli 2024",
+         Status::done},
+        {"Verifikasi data", "Kami memeriksa data diri Anda.", "Dimulai 2 Juli 2024",
+         Status::process},
+        {"Pencairan dana", "Dana dikirim ke rekening Anda.", "Perkiraan 3 Juli 2024",
+         Status::waiting},
+    });
+    return list;
+}
+
+void advanceStages(PelmoraStepperList& list, std::vector<StepperItem> stages) {
+    // Rows keep nothing: a changed status shows by giving the whole array again.
+    stages[1].status = StepperItem::Status::done;
+    stages[2].status = StepperItem::Status::process;
+    list.setItems(std::move(stages));
 }
 
 int main(int argc, char** argv) {
