@@ -207,7 +207,8 @@ def text_seeds():
 # 12 advance the clock, 14 lay out and check, 15 cancel every touch.
 # Pages: 0-4 foundations, 5-8 controls, 9-14 text input, 15-17 dropdown, 18-22 dialog,
 # 23-26 full-screen dialog, 27-30 bottom dialog, 31-37 bottom sheet, 38-42 toast, 43-46
-# snackbar, 47-50 alert box.
+# snackbar, 47-50 alert box, 51-53 chips, 54-55 collections, 56-59 tabs, 60-62 date picker,
+# 63-71 cards, 72-78 progress and steppers, 79-81 top bar, 82-83 bottom bar.
 def tap(view):
     return [4, view >> 8, view & 0xFF]
 
@@ -263,6 +264,64 @@ def finger_drag(x, y, dy, steps):
     return out + at(2, x, y + dy)
 
 
+def side_drag(x, y, dx, steps):
+    # The same sideways: `dx` to the right.
+    out = at(0, x, y)
+    for i in range(1, steps + 1):
+        out += advance(2) + at(1, x + dx * i // steps, y)
+    return out + at(2, x + dx, y)
+
+
+def component_seeds():
+    # Pages of collections, navigation, cards and progress: taps where their parts rest, drags
+    # across lists and strips both ways, and a fling let go to decelerate on the clock.
+    settle = advance(9)
+    # Chips: three chips tapped, one twice; single choice: two in a row.
+    write("catalogue_events", "chips-page-51", [51, 8] + press(60, 148) + press(190, 148) +
+          press(60, 148) + press(320, 232) + [14])
+    write("catalogue_events", "chips-single-page-52", [52, 0] + press(50, 148) + press(140, 148) +
+          press(140, 148) + [14])
+    # The long list: a drag up, a fling let go, a tap on a row while it coasts, the wheel's
+    # absence covered by the clock running out the deceleration.
+    write("catalogue_events", "collection-list-page-54", [54, 8] + finger_drag(195, 600, -300, 4) +
+          finger_drag(195, 600, -400, 2) + advance(4) + press(195, 400) + advance(11) +
+          finger_drag(195, 200, 600, 3) + advance(11) + [14])
+    write("catalogue_events", "collection-tiles-page-55", [55, 16] +
+          side_drag(300, 200, -200, 4) + settle + side_drag(100, 200, 250, 2) + settle +
+          press(195, 200) + [14])
+    # Tabs: the third tab, the first, a swipe of the pages to the left and one held between.
+    write("catalogue_events", "tabs-page-56", [56, 8] + press(320, 140) + settle +
+          press(60, 140) + settle + side_drag(300, 500, -250, 5) + settle +
+          at(0, 300, 500) + advance(2) + at(1, 200, 500) + advance(3) + at(2, 200, 500) +
+          settle + [14])
+    write("catalogue_events", "tabs-many-page-58", [58, 0] + side_drag(300, 140, -300, 4) +
+          settle + press(200, 140) + settle + [14])
+    # Date picker: a weekday, a weekend tile, a drag along the strip and a tap after it.
+    write("catalogue_events", "date-picker-page-60", [60, 8] + press(40, 160) + press(240, 160) +
+          side_drag(350, 160, -300, 4) + settle + press(100, 160) + [14])
+    # Cards: the buttons and the picture of the three types; the header card's action; tips.
+    write("catalogue_events", "card-page-63", [63, 8] + press(100, 250) + press(280, 250) +
+          press(195, 450) + press(195, 650) + [14])
+    write("catalogue_events", "card-image-page-65", [65, 0] + press(195, 250) +
+          press(195, 450) + [14])
+    write("catalogue_events", "header-card-page-68", [68, 8] + press(330, 150) +
+          press(195, 300) + [14])
+    write("catalogue_events", "tips-page-71", [71, 0] + press(100, 200) + press(100, 420) + [14])
+    # Progress: the ring's animation on the clock; the circular stepper tapped anywhere.
+    write("catalogue_events", "progress-ring-page-73", [73, 8] + advance(4) + advance(6) +
+          advance(9) + [14])
+    write("catalogue_events", "stepper-circular-page-74", [74, 0] + press(195, 160) +
+          press(40, 160) + press(195, 360) + [14])
+    # Top bar: a right item (pushes), back, a push then the back swipe from the left edge, and
+    # a swipe let go early (stays).
+    write("catalogue_events", "top-bar-page-79", [79, 8] + press(350, 70) + settle +
+          press(20, 70) + settle + press(350, 70) + settle + side_drag(4, 400, 300, 6) + settle +
+          press(350, 70) + settle + side_drag(4, 400, 60, 2) + settle + [14])
+    # Bottom bar: each of the four tabs, then the third twice.
+    write("catalogue_events", "bottom-bar-page-82", [82, 16] + press(48, 790) + press(146, 790) +
+          press(244, 790) + press(341, 790) + press(244, 790) + press(244, 790) + [14])
+
+
 def overlay_seeds():
     # Points are where the components rest on a 390 × 844 screen. Every seed first lets the
     # component come in, and ends laying out and checking.
@@ -312,6 +371,7 @@ def overlay_seeds():
 
 
 def events_seeds():
+    component_seeds()
     sweep = []
     for view in range(0, 40, 3):
         sweep += tap(view) + advance(6)
