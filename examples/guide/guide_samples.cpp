@@ -1461,6 +1461,18 @@ int main(int argc, char** argv) {
     // Null once no animation changes what is shown.
     check(!autoDebit->sliderView()->layer().presentationLayer(), "settleAnimations");
     check(renderToPNG(out + "/guide-screen.png"), "renderToPNG");
+
+    // The chips, the collection samples and the cards, on a window of their own.
+    auto listWindow = UIWindow::makeOnMainScreen();
+    listWindow->makeKeyAndVisible();
+    auto purposes = std::make_shared<PurposeChips>();
+    auto chips = purposeChips(purposes);
+    check(chips->items().size() == 3 && chips->flowLayout()->itemSize().height == 34,
+          "purposeChips");
+    check(dynamic_cast<AlignFlowLayout*>(&leftAlignedCollection()->collectionViewLayout()),
+          "leftAlignedCollection");
+    collectionSamples(*listWindow);
+    check(cardSamplesWork(logo(), logo()), "cardSamplesWork");
     if (failures == 0) std::printf("guide samples: ok\n");
     return failures == 0 ? 0 : 1;
 }
