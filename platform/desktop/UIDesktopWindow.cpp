@@ -104,6 +104,7 @@ struct UIDesktopWindow::State {
     // window was exposed or resized.
     bool exposed = true;
     Uint32 lastFrameTicks = 0;
+    Uint32 lastLayoutTicks = 0;
 };
 
 UIDesktopWindow::UIDesktopWindow()
@@ -339,8 +340,13 @@ void UIDesktopWindow::handle(const void* raw) {
 
 int UIDesktopWindow::waitMilliseconds() const {
     const CALayer& top = window_->layer();
-    if (state_->exposed || top.hasDamage() || UIViewLayoutAccess::treeNeedsLayout(*window_))
-        return 0;
+    if (state_->exposed || top.hasDamage()) return 0;
+    if (UIViewLayoutAccess::treeNeedsLayout(*window_)) {
+        // Requests left by the last pass itself (a view that asks for its own size again in
+        // every layoutSubviews) are served once a frame, not in a busy loop.
+        Uint32 since = SDL_GetTicks() - state_->lastLayoutTicks;
+        return since >= kFrameMilliseconds ? 0 : static_cast<int>(kFrameMilliseconds - since);
+    }
     if (top.hasAnimationsInTree()) {
         Uint32 since = SDL_GetTicks() - state_->lastFrameTicks;
         return since >= kFrameMilliseconds ? 0 : static_cast<int>(kFrameMilliseconds - since);
@@ -358,6 +364,7 @@ int UIDesktopWindow::waitMilliseconds() const {
 bool UIDesktopWindow::drawIfChanged() {
     NSRunLoop::mainRunLoop()->runDueWork();
     window_->layoutIfNeeded();
+    state_->lastLayoutTicks = SDL_GetTicks();
     const CALayer& top = window_->layer();
     const bool exposed = state_->exposed;
     if (!exposed && !top.hasDamage() && !top.hasAnimationsInTree()) return false;
