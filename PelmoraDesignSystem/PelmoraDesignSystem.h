@@ -14,6 +14,7 @@
 #include "PelmoraDesignSystem/controls/SelectionControl.h"
 #include "PelmoraDesignSystem/foundations/CardView.h"
 #include "PelmoraDesignSystem/foundations/LayerShadow.h"
+#include "PelmoraDesignSystem/foundations/OptionalDelegate.h"
 #include "PelmoraDesignSystem/foundations/PelmoraColors.h"
 #include "PelmoraDesignSystem/foundations/PelmoraFonts.h"
 #include "PelmoraDesignSystem/foundations/PelmoraLabel.h"

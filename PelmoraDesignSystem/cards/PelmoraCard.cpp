@@ -95,7 +95,6 @@ void PelmoraCard::setDefaults() {
     secondaryButtonTitle_.reset();
     type_ = "singleAction";
     delegate_.reset();
-    delegateObject_.reset();
 }
 
 void PelmoraCard::initWithFrame(CGRect frame) {
@@ -353,18 +352,5 @@ void PelmoraCard::cardImageTapped(std::shared_ptr<UIGestureRecognizer> /*sender*
 
 void PelmoraCard::tellDelegate(std::string_view selector,
                                void (PelmoraCardDelegate::*call)(PelmoraCard&)) {
-    auto delegate = delegate_.lock();
-    auto object = delegateObject_.lock();
-    if (!object && delegate) {
-        if (auto* cast = dynamic_cast<NSObject*>(delegate.get()))
-            object = std::shared_ptr<NSObject>(delegate, cast);
-    }
-    if (!delegate && !object) return;
-    // The delegate may take the card off the screen and drop the host's last reference to it.
-    auto keep = self<PelmoraCard>();
-    if (object && object->respondsToSelector(selector)) {
-        object->performSelector(selector, {KeyValue(keep)});
-    } else if (delegate) {
-        ((*delegate).*call)(*this);
-    }
+    delegate_.tell(selector, call, self<PelmoraCard>());
 }

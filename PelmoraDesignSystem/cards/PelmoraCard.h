@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PelmoraDesignSystem/controls/PelmoraButton.h"
+#include "PelmoraDesignSystem/foundations/OptionalDelegate.h"
 #include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/controls/UIControl.h"
 #include "platform/uikit/controls/UIImageView.h"
@@ -113,20 +114,12 @@ public:
 
     /// Held weakly.
     template <class T> void setDelegate(const std::shared_ptr<T>& delegate) {
-        delegate_.reset();
-        delegateObject_.reset();
-        if constexpr (std::is_base_of_v<PelmoraCardDelegate, T>)
-            delegate_ = std::shared_ptr<PelmoraCardDelegate>(delegate, delegate.get());
-        if constexpr (std::is_base_of_v<NSObject, T>)
-            delegateObject_ = std::shared_ptr<NSObject>(delegate, delegate.get());
+        delegate_.set(delegate);
     }
-    void setDelegate(std::nullptr_t) {
-        delegate_.reset();
-        delegateObject_.reset();
-    }
-    std::shared_ptr<PelmoraCardDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::nullptr_t) { delegate_.reset(); }
+    std::shared_ptr<PelmoraCardDelegate> delegate() const { return delegate_.protocol(); }
     /// The delegate as an object of the message dispatch, when it is one.
-    std::shared_ptr<NSObject> delegateObject() const { return delegateObject_.lock(); }
+    std::shared_ptr<NSObject> delegateObject() const { return delegate_.object(); }
 
     // Action methods ("primaryButtonTapped:", "secondaryButtonTapped:", "cardImageTapped:");
     // the sender is ignored. Each tells the delegate once.
@@ -179,8 +172,7 @@ private:
     std::optional<std::string> primaryButtonTitle_;
     std::optional<std::string> secondaryButtonTitle_;
     std::string type_ = "singleAction";
-    std::weak_ptr<PelmoraCardDelegate> delegate_;
-    std::weak_ptr<NSObject> delegateObject_;
+    OptionalDelegate<PelmoraCardDelegate> delegate_;
     bool isBuilt_ = false;
 
     std::shared_ptr<UIView> containerView_;

@@ -26,7 +26,6 @@ constexpr CGFloat kFieldHeight = 84;
 void PelmoraTextField::setDefaults() {
     isClickable_ = false;
     delegate_.reset();
-    delegateObject_.reset();
 }
 
 void PelmoraTextField::initWithFrame(CGRect frame) {
@@ -167,20 +166,7 @@ void PelmoraTextField::reportChange() {
 
 void PelmoraTextField::tellDelegate(std::string_view selector,
                                     void (PelmoraTextFieldDelegate::*call)(PelmoraTextField&)) {
-    auto delegate = delegate_.lock();
-    auto object = delegateObject_.lock();
-    if (!object && delegate) {
-        if (auto* cast = dynamic_cast<NSObject*>(delegate.get()))
-            object = std::shared_ptr<NSObject>(delegate, cast);
-    }
-    if (!delegate && !object) return;
-    // The delegate may drop its last reference to the field while it runs.
-    auto keep = self<PelmoraTextField>();
-    if (object && object->respondsToSelector(selector)) {
-        object->performSelector(selector, {KeyValue(keep)});
-    } else if (delegate) {
-        ((*delegate).*call)(*this);
-    }
+    delegate_.tell(selector, call, self<PelmoraTextField>());
 }
 
 // Error line.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PelmoraDesignSystem/foundations/OptionalDelegate.h"
 #include "PelmoraDesignSystem/input/BaseFieldView.h"
 #include "PelmoraDesignSystem/input/TextField.h"
 #include "platform/foundation/PelmoraExport.h"
@@ -90,20 +91,12 @@ public:
 
     /// Held weakly.
     template <class T> void setDelegate(const std::shared_ptr<T>& delegate) {
-        delegate_.reset();
-        delegateObject_.reset();
-        if constexpr (std::is_base_of_v<PelmoraTextFieldDelegate, T>)
-            delegate_ = std::shared_ptr<PelmoraTextFieldDelegate>(delegate, delegate.get());
-        if constexpr (std::is_base_of_v<NSObject, T>)
-            delegateObject_ = std::shared_ptr<NSObject>(delegate, delegate.get());
+        delegate_.set(delegate);
     }
-    void setDelegate(std::nullptr_t) {
-        delegate_.reset();
-        delegateObject_.reset();
-    }
-    std::shared_ptr<PelmoraTextFieldDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::nullptr_t) { delegate_.reset(); }
+    std::shared_ptr<PelmoraTextFieldDelegate> delegate() const { return delegate_.protocol(); }
     /// The delegate as an object of the message dispatch, when it is one.
-    std::shared_ptr<NSObject> delegateObject() const { return delegateObject_.lock(); }
+    std::shared_ptr<NSObject> delegateObject() const { return delegate_.object(); }
 
     /// The helper line shows the message in red50 and the input's border turns red50.
     void showError(const std::string& errorMessage) override;
@@ -131,7 +124,6 @@ private:
     void setPrefixValue(KeyValue value);
 
     bool isClickable_ = false;
-    std::weak_ptr<PelmoraTextFieldDelegate> delegate_;
-    std::weak_ptr<NSObject> delegateObject_;
+    OptionalDelegate<PelmoraTextFieldDelegate> delegate_;
     mutable std::shared_ptr<TextField> textField_;
 };

@@ -87,7 +87,6 @@ void PelmoraAlertBox::setDefaults() {
     actionText_.clear();
     type_ = "success";
     delegate_.reset();
-    delegateObject_.reset();
 }
 
 void PelmoraAlertBox::initWithFrame(CGRect frame) {
@@ -237,18 +236,5 @@ void PelmoraAlertBox::actionButtonTapped(std::shared_ptr<NSObject> /*sender*/) {
 
 void PelmoraAlertBox::tellDelegate(std::string_view selector,
                                    void (PelmoraAlertBoxDelegate::*call)(PelmoraAlertBox&)) {
-    auto delegate = delegate_.lock();
-    auto object = delegateObject_.lock();
-    if (!object && delegate) {
-        if (auto* cast = dynamic_cast<NSObject*>(delegate.get()))
-            object = std::shared_ptr<NSObject>(delegate, cast);
-    }
-    if (!delegate && !object) return;
-    // The delegate may remove the box and drop the host's last reference to it while it runs.
-    auto keep = self<PelmoraAlertBox>();
-    if (object && object->respondsToSelector(selector)) {
-        object->performSelector(selector, {KeyValue(keep)});
-    } else if (delegate) {
-        ((*delegate).*call)(*this);
-    }
+    delegate_.tell(selector, call, self<PelmoraAlertBox>());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PelmoraDesignSystem/foundations/OptionalDelegate.h"
 #include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/controls/UIButton.h"
 #include "platform/uikit/controls/UIImageView.h"
@@ -91,20 +92,12 @@ public:
 
     /// Held weakly.
     template <class T> void setDelegate(const std::shared_ptr<T>& delegate) {
-        delegate_.reset();
-        delegateObject_.reset();
-        if constexpr (std::is_base_of_v<PelmoraAlertBoxDelegate, T>)
-            delegate_ = std::shared_ptr<PelmoraAlertBoxDelegate>(delegate, delegate.get());
-        if constexpr (std::is_base_of_v<NSObject, T>)
-            delegateObject_ = std::shared_ptr<NSObject>(delegate, delegate.get());
+        delegate_.set(delegate);
     }
-    void setDelegate(std::nullptr_t) {
-        delegate_.reset();
-        delegateObject_.reset();
-    }
-    std::shared_ptr<PelmoraAlertBoxDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::nullptr_t) { delegate_.reset(); }
+    std::shared_ptr<PelmoraAlertBoxDelegate> delegate() const { return delegate_.protocol(); }
     /// The delegate as an object of the message dispatch, when it is one.
-    std::shared_ptr<NSObject> delegateObject() const { return delegateObject_.lock(); }
+    std::shared_ptr<NSObject> delegateObject() const { return delegate_.object(); }
 
     // Action methods ("dismissButtonTapped:", "actionButtonTapped:"); the sender is ignored.
     /// Hides the box (a stack view closes its gap at once), then tells the delegate.
@@ -144,8 +137,7 @@ private:
     UIImageRef icon_;
     std::string actionText_;
     std::string type_ = "success";
-    std::weak_ptr<PelmoraAlertBoxDelegate> delegate_;
-    std::weak_ptr<NSObject> delegateObject_;
+    OptionalDelegate<PelmoraAlertBoxDelegate> delegate_;
     bool isBuilt_ = false;
 
     std::shared_ptr<UIStackView> container_;
