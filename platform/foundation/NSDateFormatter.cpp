@@ -1,5 +1,7 @@
 #include "platform/foundation/NSDateFormatter.h"
 
+#include "platform/foundation/ICUBuffer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unicode/udat.h>
@@ -32,24 +34,6 @@ UDateFormatStyle icuStyle(NSDateFormatterStyle style) {
         return UDAT_FULL;
     }
     return UDAT_NONE;
-}
-
-// ICU writes UTF-16 into a caller buffer; try one of the guessed size, then the size it asks
-// for.
-template <class F> std::optional<std::u16string> fillUTF16(F&& fill, std::size_t guess = 64) {
-    std::u16string buffer(guess, u'\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t needed = fill(buffer.data(), static_cast<int32_t>(buffer.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR && needed > 0) {
-            buffer.assign(static_cast<std::size_t>(needed), u'\0');
-            continue;
-        }
-        if (U_FAILURE(status) || needed < 0) return std::nullopt;
-        buffer.resize(std::min<std::size_t>(needed, buffer.size()));
-        return buffer;
-    }
-    return std::nullopt;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/foundation/NSLocale.h"
 
+#include "platform/foundation/ICUBuffer.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -10,21 +12,10 @@ NS_DEFINE_CLASS(NSLocale, nullptr)
 
 namespace {
 
-// Runs an ICU identifier function that fills a char buffer, growing the buffer once when
-// ICU says it was too small.
+// Runs an ICU identifier function that fills a char buffer.
 template <class F> std::string fillIdentifier(F&& fill) {
-    std::vector<char> buffer(ULOC_FULLNAME_CAPACITY + 1);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t needed = fill(buffer.data(), static_cast<int32_t>(buffer.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR && needed > 0) {
-            buffer.assign(static_cast<std::size_t>(needed) + 1, '\0');
-            continue;
-        }
-        if (U_FAILURE(status) || needed < 0) return {};
-        return std::string(buffer.data(), std::min<std::size_t>(needed, buffer.size()));
-    }
-    return {};
+    return pelmora::detail::fillICUBuffer<char>(std::forward<F>(fill), ULOC_FULLNAME_CAPACITY + 1)
+        .value_or(std::string());
 }
 
 // "de_DE.UTF-8@euro" -> "de_DE"; "C" and "POSIX" are the platform's POSIX locale.
