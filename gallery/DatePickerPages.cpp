@@ -55,7 +55,7 @@ namespace gallery {
 namespace {
 
 // Reports the host's delegate would see.
-class Host : public PelmoraLinearDatePickerDelegate {
+class Host final : public PelmoraLinearDatePickerDelegate {
 public:
     void datePickerDidSelect(const NSDate& date) override { picked = date; }
     std::optional<NSDate> picked;

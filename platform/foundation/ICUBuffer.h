@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <utility>
 #include <unicode/utypes.h>
+#include <utility>
 
 namespace pelmora::detail {
 
