@@ -66,6 +66,10 @@ constexpr double kVerify = 1e-7;
 // Constants within kLayoutValue also round by less than 1e-9 as they move (see Impl::shift).
 constexpr double kLayoutValue = 1e6;
 constexpr double kLayoutRatio = 1e3;
+// Values evaluated from numbers up to this size are trusted without a check: their rounding
+// stays below what a required row of unit-sized terms bears (kVerify) even through
+// kLayoutRatio coefficients that pivots left some tens of units in the last place off.
+constexpr double kTrustedScale = 1e4;
 
 inline bool nearZero(double v) {
     return v < kEpsilon && v > -kEpsilon;
@@ -955,6 +959,12 @@ struct Solver::Impl {
     std::vector<PlanStep> planSteps;
     std::vector<PlanTerm> planTerms;
     std::vector<double> slotValues;
+    // The largest number the last evaluation summed: every value it gave may be off by some
+    // units in the last place of this, times the rounding its coefficients gathered in
+    // pivots. A required row of small terms read through such values (a thousand times a
+    // value that a shift of a million points moved) may not bear that, so past
+    // kTrustedScale the solve is checked (see Solver::updateVariables).
+    double evaluationScale = 0;
     std::vector<std::uint32_t> slotOf; // per symbol: its step in the plan, or kNone
     bool planValid = false;
 
@@ -984,19 +994,25 @@ struct Solver::Impl {
     void evaluateDefinitions() {
         if (!planValid || !definitionOrderValid) buildPlan();
         const PlanTerm* terms = planTerms.data();
+        double scale = 0;
         for (std::size_t i = 0; i < planSteps.size(); ++i) {
             const PlanStep& step = planSteps[i];
             double v = rows[step.row].constant;
+            scale = std::max(scale, std::fabs(v));
             for (std::uint32_t k = step.begin; k < step.end; ++k) {
                 const PlanTerm& t = terms[k];
+                double term = 0;
                 if (!t.fromSymbol) {
-                    v += t.coeff * slotValues[t.source];
+                    term = t.coeff * slotValues[t.source];
                 } else if (std::uint32_t r = symRow[t.source]; r != kNone) {
-                    v += t.coeff * rows[r].constant;
+                    term = t.coeff * rows[r].constant;
                 }
+                v += term;
+                scale = std::max(scale, std::fabs(term));
             }
             slotValues[i] = v;
         }
+        evaluationScale = scale;
     }
 
     void accAdd(Sym s, double c) {
@@ -1902,7 +1918,9 @@ void Solver::updateVariables() {
     using Guard = Impl::Guard;
     impl_->flush();
     bool finite = impl_->writeValues();
-    if (finite && ((!impl_->unverified && !impl_->beyondLayout) || impl_->requiredHold())) {
+    bool trusted =
+        !impl_->unverified && !impl_->beyondLayout && impl_->evaluationScale <= kTrustedScale;
+    if (finite && (trusted || impl_->requiredHold())) {
         impl_->unverified = false;
         return;
     }
