@@ -201,11 +201,14 @@ CGSize PelmoraStepperCircular::intrinsicContentSize() const {
 void PelmoraStepperCircular::setStepName(std::string name) {
     stepName_ = std::move(name);
     stepNameLabel()->setText(stepName_);
+    // The height follows the texts; the label's own change reaches only its stack.
+    invalidateIntrinsicContentSize();
 }
 
 void PelmoraStepperCircular::setStepDescription(std::string description) {
     stepDescription_ = std::move(description);
     stepDescriptionLabel()->setText(stepDescription_);
+    invalidateIntrinsicContentSize();
 }
 
 void PelmoraStepperCircular::setPercentage(CGFloat percentage) {

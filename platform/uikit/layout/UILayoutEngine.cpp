@@ -823,11 +823,12 @@ void LayoutEngine::willRemoveFromSuperview(UIView& view) {
         c->setActive(false);
 }
 
-void LayoutEngine::intrinsicSizeInvalidated(UIView& view) {
-    if (Item* item = impl_->find(&view)) {
-        if (ViewItem* v = item->asView()) v->intrinsicDirty = true;
-        impl_->dirty = true;
-    }
+bool LayoutEngine::intrinsicSizeInvalidated(UIView& view) {
+    Item* item = impl_->find(&view);
+    if (!item) return false;
+    if (ViewItem* v = item->asView()) v->intrinsicDirty = true;
+    impl_->dirty = true;
+    return impl_->inPass;
 }
 
 void LayoutEngine::huggingChanged(UIView& view) {
@@ -900,6 +901,8 @@ void LayoutEngine::layoutTree(UIView& view) {
         }
         UIViewLayoutAccess::layoutTree(*root);
     }
+    // Out of rounds with a size still to measure: the next pass (the next frame) goes on.
+    if (d.dirty) root->setNeedsLayout();
     d.inPass = false;
     d.reportNewlyBroken(root);
 }

@@ -38,7 +38,10 @@ public:
     /// Before a view leaves its superview: drops the constraints that tie its subtree to views
     /// outside it.
     void willRemoveFromSuperview(UIView& view);
-    void intrinsicSizeInvalidated(UIView& view);
+    /// Marks the view to be measured again. True when the running layout pass takes care of
+    /// it (the view is laid out by constraints and a pass is running): its next round measures
+    /// the view, and only what that moves is laid out again.
+    bool intrinsicSizeInvalidated(UIView& view);
     void huggingChanged(UIView& view);
     void itemDestroyed(NSObject* item);
 

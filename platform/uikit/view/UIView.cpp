@@ -337,7 +337,10 @@ void UIView::sizeToFit() {
 }
 
 void UIView::invalidateIntrinsicContentSize() {
-    pelmora::detail::LayoutEngine::shared().intrinsicSizeInvalidated(*this);
+    // Within a pass the engine measures the view again in its next round, and lays out again
+    // only the views whose frames that changes: a view that invalidates its size in every
+    // layoutSubviews comes to rest once its size stops changing.
+    if (pelmora::detail::LayoutEngine::shared().intrinsicSizeInvalidated(*this)) return;
     if (superview_) superview_->setNeedsLayout();
     setNeedsLayout();
 }
