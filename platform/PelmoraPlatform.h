@@ -66,6 +66,8 @@
 #include "platform/uikit/layout/NSLayoutConstraint.h"
 #include "platform/uikit/layout/UILayoutGuide.h"
 #include "platform/uikit/layout/UIStackView.h"
+#include "platform/uikit/nib/UINib.h"
+#include "platform/uikit/nib/UIStoryboard.h"
 #include "platform/uikit/scroll/UIScrollView.h"
 #include "platform/uikit/text/NSAttributedStringUIKit.h"
 #include "platform/uikit/text/NSParagraphStyle.h"

@@ -14,7 +14,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$root/build-fuzz"
-all_targets=(layout_text solver_ops input_rules text_layout catalogue_events)
+all_targets=(layout_text solver_ops input_rules text_layout catalogue_events nib_load)
 
 usage() {
   echo "usage: scripts/fuzz.sh [seconds-per-target] [target...]" >&2

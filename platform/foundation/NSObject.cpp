@@ -1,7 +1,9 @@
 #include "platform/foundation/NSObject.h"
 
 #include "platform/foundation/PelmoraDiagnostics.h"
+#include "platform/foundation/PelmoraFatal.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -148,8 +150,18 @@ std::string NSObject::description() const {
     return out.str();
 }
 
+namespace {
+std::atomic<pelmora::detail::FatalErrorHandler> fatalErrorHandler{nullptr};
+} // namespace
+
+pelmora::detail::FatalErrorHandler
+pelmora::detail::setFatalErrorHandler(FatalErrorHandler handler) {
+    return fatalErrorHandler.exchange(handler);
+}
+
 void fatalError(std::string_view message) {
     std::fprintf(stderr, "Fatal error: %.*s\n", static_cast<int>(message.size()), message.data());
     std::fflush(stderr);
+    if (auto handler = fatalErrorHandler.load()) handler(message);
     std::abort();
 }

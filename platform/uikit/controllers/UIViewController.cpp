@@ -1,5 +1,6 @@
 #include "platform/uikit/controllers/UIViewController.h"
 
+#include "platform/uikit/nib/NibDecoder.h"
 #include "platform/uikit/view/UIScreen.h"
 #include "platform/uikit/view/UIViewAnimation.h"
 #include "platform/uikit/view/UIWindow.h"
@@ -16,7 +17,10 @@ NS_DEFINE_CLASS(UIViewController, [](NSClass& c) {
                 &UIViewController::presentFromDispatch)
         .method("dismissViewControllerAnimated:completion:", &UIViewController::dismissFromDispatch)
         .method("viewDidLoad", &UIViewController::viewDidLoad)
-        .method("loadViewIfNeeded", &UIViewController::loadViewIfNeeded);
+        .method("loadViewIfNeeded", &UIViewController::loadViewIfNeeded)
+        // The outlet a nib connects to its File's Owner.
+        .property("view", &UIViewController::setView)
+        .property("title", &UIViewController::setTitle, &UIViewController::title);
 })
 
 namespace {
@@ -88,6 +92,11 @@ void UIViewController::installView(UIViewRef view) {
 }
 
 void UIViewController::loadView() {
+    if (nibView_) {
+        installView(std::move(nibView_));
+        return;
+    }
+    if (pelmora::detail::loadControllerNib(*this)) return;
     installView(UIView::makeWithFrame(UIScreen::mainScreen()->bounds()));
 }
 

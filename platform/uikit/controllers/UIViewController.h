@@ -35,6 +35,9 @@ enum class UIModalTransitionStyle : long {
 };
 
 class UIViewController;
+namespace pelmora::detail {
+struct NibAccess;
+}
 using UIViewControllerRef = std::shared_ptr<UIViewController>;
 class UINavigationController;
 class UINavigationItem;
@@ -86,8 +89,11 @@ public:
 
     /// `init()` is `initWithNibName(none, none)`.
     void init() override { initWithNibName(std::nullopt, nullptr); }
-    /// The designated initialiser. Interface files for controllers are not read by this
-    /// platform layer; the names are kept for the controller's own use.
+    /// The designated initialiser. With a nib name, `loadView` loads "<nibName>.xib" from the
+    /// bundle (the main bundle when null) with the controller as File's Owner and takes the
+    /// view connected to its "view" outlet. Without a name but with a bundle, it looks there for
+    /// "<class name without Controller>.xib", then "<class name>.xib"; with neither it reads no
+    /// file at all.
     virtual void initWithNibName(const std::optional<std::string>& nibName,
                                  const NSBundleRef& bundle);
     /// Reads "title", "modalPresentationStyle" and "modalTransitionStyle" when present.
@@ -103,7 +109,8 @@ public:
     bool isViewLoaded() const { return view_ != nullptr; }
     UIView* viewIfLoaded() const { return view_.get(); }
     void loadViewIfNeeded() { view(); }
-    /// Makes the root view: by default a plain view as large as the main screen.
+    /// Makes the root view: the view decoded with the controller from a layout file, else the
+    /// view of its nib (see `initWithNibName`), else a plain view as large as the main screen.
     virtual void loadView();
     virtual void viewDidLoad() {}
     const std::optional<std::string>& nibName() const { return nibName_; }
@@ -204,6 +211,10 @@ private:
     bool loadingView_ = false;
     std::optional<std::string> nibName_;
     NSBundleRef nibBundle_;
+    // The root view decoded with the controller from a layout file, until `loadView` installs
+    // it.
+    UIViewRef nibView_;
+    friend struct pelmora::detail::NibAccess;
     std::optional<std::string> title_;
     UIModalPresentationStyle presentationStyle_ = UIModalPresentationStyle::automatic;
     UIModalTransitionStyle transitionStyle_ = UIModalTransitionStyle::coverVertical;

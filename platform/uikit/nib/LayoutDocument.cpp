@@ -59,7 +59,8 @@ const std::map<std::string_view, std::set<std::string_view>> kElementAttributes 
     {"imageView",
      {"image", "highlightedImage", "adjustsImageSizeForAccessibilityContentSizeCategory"}},
     {"stackView", {"axis", "spacing", "alignment", "distribution", "baselineRelativeArrangement"}},
-    {"viewController", {"sceneMemberID", "title", "modalPresentationStyle"}},
+    {"viewController",
+     {"sceneMemberID", "title", "modalPresentationStyle", "storyboardIdentifier"}},
     {"placeholder", {"sceneMemberID"}},
 };
 const std::set<std::string_view> kConstraintAttributes = {"left",
@@ -488,6 +489,7 @@ private:
             LayoutConstraint c;
             c.line = line;
             c.id = node.attribute("id").value();
+            c.identifier = node.attribute("identifier").value();
             c.firstItem =
                 node.attribute("firstItem") ? node.attribute("firstItem").value() : owner.id;
             c.firstAttribute = node.attribute("firstAttribute").value();

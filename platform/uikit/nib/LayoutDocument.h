@@ -73,6 +73,8 @@ struct PELMORA_INTERNAL LayoutConstraint {
     double multiplier = 1;
     double constant = 0;
     double priority = 1000;
+    /// The constraint's identifier, for a host's own look-ups and for reports.
+    std::string identifier;
     int line = 0;
 };
 
