@@ -14,6 +14,52 @@
 namespace gallery {
 namespace {
 
+// One rhythm on every page: the gap under the heading and between samples.
+constexpr CGFloat kSampleGap = 20;
+
+// Views stacked top to bottom, `spacing` apart, across the page's width.
+std::shared_ptr<UIStackView> column(std::vector<UIViewRef> views, CGFloat spacing) {
+    auto stack = UIStackView::makeWithArrangedSubviews(std::move(views));
+    stack->setAxis(UILayoutConstraintAxis::vertical);
+    stack->setSpacing(spacing);
+    stack->setAlignment(UIStackViewAlignment::fill);
+    return stack;
+}
+
+// Samples with their caption under them, closer to them than to the next sample.
+std::shared_ptr<UIStackView> captioned(std::vector<UIViewRef> samples, const std::string& text,
+                                       CGFloat spacing) {
+    auto label = caption(text);
+    label->setContentCompressionResistancePriority(UILayoutPriorityRequired,
+                                                   UILayoutConstraintAxis::vertical);
+    return column({column(std::move(samples), spacing), label}, 6);
+}
+
+// A swatch of the colour; a translucent one over a checkerboard, so that it shows as such.
+UIViewRef swatchOf(const UIColorRef& color) {
+    auto chip = box(nullptr, {24, 24});
+    chip->layer().setCornerRadius(4);
+    chip->layer().setMasksToBounds(true);
+    if (color->alpha() < 1) {
+        constexpr CGFloat kSquare = 6;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                if ((x + y) % 2 == 0) continue;
+                auto square =
+                    UIView::makeWithFrame({{x * kSquare, y * kSquare}, {kSquare, kSquare}});
+                square->setBackgroundColor(PelmoraColors::text80());
+                chip->addSubview(square);
+            }
+    }
+    auto fill = UIView::makeWithFrame({{0, 0}, {24, 24}});
+    fill->setBackgroundColor(color);
+    fill->layer().setBorderWidth(1);
+    fill->layer().setBorderColor(PelmoraColors::neutrals40()->CGColor());
+    fill->layer().setCornerRadius(4);
+    chip->addSubview(fill);
+    return chip;
+}
+
 struct Swatch {
     const char* name;
     UIColorRef (*color)();
@@ -40,7 +86,7 @@ void buildPalette(UIStackView& content) {
         {"neutrals20", PelmoraColors::neutrals20, nullptr},
         {"neutrals60", PelmoraColors::neutrals60, nullptr},
         {"neutrals100", PelmoraColors::neutrals100, nullptr},
-        {"transparent", PelmoraColors::transparent, "neutrals40 at 0.6, not clear"},
+        {"transparent", PelmoraColors::transparent, "neutrals40 at 0.6"},
         {"primaryColor", PelmoraColors::primaryColor, nullptr},
         {"secondaryColor", PelmoraColors::secondaryColor, nullptr},
         {"bgColor", PelmoraColors::bgColor, nullptr},
@@ -60,13 +106,11 @@ void buildPalette(UIStackView& content) {
         {"yellow10", PelmoraColors::yellow10, nullptr},
         {"yellow50", PelmoraColors::yellow50, nullptr},
     };
-    content.setSpacing(4);
+    content.setSpacing(kSampleGap);
+    std::vector<UIViewRef> rows;
     for (const auto& s : swatches) {
         UIColorRef color = s.color();
-        auto chip = box(color, {24, 24});
-        chip->layer().setCornerRadius(4);
-        chip->layer().setBorderWidth(1);
-        chip->layer().setBorderColor(PelmoraColors::neutrals40()->CGColor());
+        auto chip = swatchOf(color);
         auto name = UIView::makeWithFrame<UILabel>();
         name->setFont(PelmoraFonts::medium(14));
         name->setTextColor(PelmoraColors::text100());
@@ -80,37 +124,42 @@ void buildPalette(UIStackView& content) {
         auto alias = caption(s.aliasOf ? s.aliasOf : "");
         alias->setNumberOfLines(1);
         alias->setTextColor(PelmoraColors::secondaryColor());
-        content.addArrangedSubview(row({chip, name, hex, alias}, 12));
+        rows.push_back(row({chip, name, hex, alias}, 12));
     }
+    content.addArrangedSubview(column(rows, 2));
 }
 
 void buildTypeScale(UIStackView& content) {
-    content.setSpacing(6);
-    content.addArrangedSubview(caption("The nine tokens in the registered faces"));
+    content.setSpacing(kSampleGap);
+    std::vector<UIViewRef> registered, fallback;
     for (PelmoraTypography token : PelmoraTypographyAllCases) {
         auto label = PelmoraLabel::make(token);
         label->setTextColor(PelmoraColors::text100());
-        label->setText(rawValue(token) + "  Pinjaman Rp 1.500.000");
-        content.addArrangedSubview(label);
+        label->setNumberOfLines(0);
+        label->setText(rawValue(token) + "  Rp 1.500.000");
+        registered.push_back(label);
     }
-    content.addArrangedSubview(caption("The same sizes and weights in the fallback family"));
     for (PelmoraTypography token : PelmoraTypographyAllCases) {
-        UIFontRef registered = font(token);
+        UIFontRef face = font(token);
         std::string raw = rawValue(token);
         UIFontWeight weight = raw.rfind("heading", 0) == 0 || raw.rfind("bold", 0) == 0
                                   ? UIFontWeightBold
                               : raw.rfind("medium", 0) == 0 ? UIFontWeightMedium
                                                             : UIFontWeightRegular;
         auto label = UIView::makeWithFrame<UILabel>();
-        label->setFont(UIFont::systemFontOfSize(registered->pointSize(), weight));
+        label->setFont(UIFont::systemFontOfSize(face->pointSize(), weight));
         label->setTextColor(PelmoraColors::text80());
-        label->setText(raw + "  Pinjaman Rp 1.500.000");
-        content.addArrangedSubview(label);
+        label->setNumberOfLines(0);
+        label->setText(raw + "  Rp 1.500.000");
+        fallback.push_back(label);
     }
+    content.addArrangedSubview(captioned(registered, "The nine tokens in the registered faces", 6));
+    content.addArrangedSubview(
+        captioned(fallback, "The same sizes and weights in the fallback family", 6));
 }
 
 void buildSpacing(UIStackView& content) {
-    content.setSpacing(16);
+    content.setSpacing(kSampleGap);
     const std::pair<const char*, PelmoraSpacing> steps[] = {
         {"tiny", PelmoraSpacing::tiny},   {"small", PelmoraSpacing::small},
         {"base", PelmoraSpacing::base},   {"medium", PelmoraSpacing::medium},
@@ -150,43 +199,63 @@ UIViewRef cardWithText(UIViewRef card, const std::string& text, CGFloat height) 
 }
 
 void buildShadows(UIStackView& content) {
-    content.setSpacing(28);
+    content.setSpacing(kSampleGap);
+    std::vector<UIViewRef> cards;
     auto standard = UIView::makeWithFrame();
     standard->layer().setCornerRadius(8);
     applyStandardShadow(standard->layer());
-    content.addArrangedSubview(cardWithText(
+    cards.push_back(cardWithText(
         standard, "Standard shadow: black, opacity 0.2, offset (0, 2), blur 8, spread 0", 72));
 
-    content.addArrangedSubview(cardWithText(
+    cards.push_back(cardWithText(
         UIView::makeWithFrame<CardView>(),
         "CardView defaults: shadow #007DBC at 0.3, offset (0, 0), radius 4; corner radius 4", 88));
 
     auto rounded = UIView::makeWithFrame<CardView>();
     rounded->setCornerRadius(12);
-    content.addArrangedSubview(cardWithText(rounded, "CardView with corner radius 12", 72));
+    cards.push_back(cardWithText(rounded, "CardView with corner radius 12", 72));
 
     auto grey = UIView::makeWithFrame<CardView>();
     grey->setShadowColor(UIColor::blackColor());
     grey->setShadowOffset({0, 4});
     grey->setShadowRadius(8);
     grey->setShadowOpacity(0.25f);
-    content.addArrangedSubview(
-        cardWithText(grey, "CardView set by name: black, offset (0, 4), radius 8, 0.25", 72));
+    cards.push_back(cardWithText(
+        grey, "CardView through its setters: black, offset (0, 4), radius 8, opacity 0.25", 72));
+
+    // White cards read as cards on a tinted ground, as in the app's screens.
+    auto ground = UIView::makeWithFrame();
+    ground->setBackgroundColor(PelmoraColors::bgColor());
+    ground->layer().setCornerRadius(8);
+    auto stack = column(cards, 24);
+    stack->setTranslatesAutoresizingMaskIntoConstraints(false);
+    ground->addSubview(stack);
+    NSLayoutConstraint::activateConstraints({
+        stack->topAnchor().constraintEqualToAnchor(ground->topAnchor(), 20),
+        stack->bottomAnchor().constraintEqualToAnchor(ground->bottomAnchor(), -20),
+        stack->leadingAnchor().constraintEqualToAnchor(ground->leadingAnchor(), 16),
+        stack->trailingAnchor().constraintEqualToAnchor(ground->trailingAnchor(), -16),
+    });
+    content.addArrangedSubview(ground);
 }
 
 void buildLabels(UIStackView& content) {
-    content.setSpacing(14);
+    content.setSpacing(kSampleGap);
     auto fromCode = PelmoraLabel::make(PelmoraTypography::bold16);
+    fromCode->setTextColor(PelmoraColors::text100());
     fromCode->setText("bold16, set from code with make(.bold16)");
     content.addArrangedSubview(fromCode);
 
     auto fromString = PelmoraLabel::make(PelmoraTypography::regular14);
     fromString->setValueForKey("typography", std::string("medium16"));
+    fromString->setTextColor(PelmoraColors::text100());
     fromString->setText("medium16, set by name as an interface file would");
     content.addArrangedSubview(fromString);
 
     auto unknown = PelmoraLabel::make(PelmoraTypography::heading24);
     unknown->setTypography("display32");
+    unknown->setTextColor(PelmoraColors::text100());
+    unknown->setNumberOfLines(0);
     unknown->setText("\"display32\" names no token: regular14, the string is kept");
     content.addArrangedSubview(unknown);
 
@@ -203,6 +272,7 @@ void buildLabels(UIStackView& content) {
 
     auto italic = UIView::makeWithFrame<UILabel>();
     italic->setFont(PelmoraFonts::regularItalic(14));
+    italic->setTextColor(PelmoraColors::text100());
     italic->setText("regularItalic(14): the face no token uses");
     content.addArrangedSubview(italic);
 }
@@ -221,7 +291,7 @@ void addFoundationPages(std::vector<Page>& pages) {
                      "PelmoraSpacing from tiny (4) to extraLarge (48).", buildSpacing});
     pages.push_back({"shadows", "Foundations", "Shadow and cards",
                      "The standard shadow, CardView with its defaults, a changed corner radius, "
-                     "and properties set by name.",
+                     "and its properties changed through their setters.",
                      buildShadows});
     pages.push_back({"labels", "Foundations", "PelmoraLabel",
                      "Typography set from code and from a string, the regular14 fallback, "

@@ -75,10 +75,7 @@ void BottomSheetView::initWithFrame(CGRect frame) {
 }
 
 void BottomSheetView::initWithCoder(NSCoder& /*coder*/) {
-    std::fputs("Fatal error: init(coder:) has not been implemented: file BottomSheetView\n",
-               stderr);
-    std::fflush(stderr);
-    std::abort();
+    fatalError("init(coder:) has not been implemented: file BottomSheetView");
 }
 
 void BottomSheetView::buildTree() {

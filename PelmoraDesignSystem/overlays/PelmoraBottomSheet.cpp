@@ -80,10 +80,7 @@ void PelmoraBottomSheet::initWithTitle(const std::string& title, UIViewControlle
 void PelmoraBottomSheet::initWithCoder(NSCoder& /*coder*/) {
     isExpandable_ = true;
     fullHeight_ = screenHeight() - kTopGap;
-    std::fputs("Fatal error: init(coder:) has not been implemented: file PelmoraBottomSheet\n",
-               stderr);
-    std::fflush(stderr);
-    std::abort();
+    fatalError("init(coder:) has not been implemented: file PelmoraBottomSheet");
 }
 
 void PelmoraBottomSheet::initWithNibName(const std::optional<std::string>& /*nibName*/,

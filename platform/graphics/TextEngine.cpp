@@ -337,6 +337,8 @@ std::size_t chunkEnd(const std::string& text, std::size_t from, std::size_t limi
     return limit;
 }
 
+// A component of a colour already rounded to its pixel levels (`deviceColor`) in Pango's 16
+// bits, which Cairo takes back to those levels.
 guint16 channel(double value) {
     return static_cast<guint16>(std::lround(value * 65535.0));
 }
@@ -424,14 +426,15 @@ PangoLayout* makeLayout(PangoContext* context, std::string_view text,
         PangoFontDescription* description = describe(style);
         insert(attributes, pango_attr_font_desc_new(description), at, end);
         pango_font_description_free(description);
+        const CGColor color = pelmora::deviceColor(style.color);
         insert(attributes,
-               pango_attr_foreground_new(channel(style.color.red), channel(style.color.green),
-                                         channel(style.color.blue)),
+               pango_attr_foreground_new(channel(color.red), channel(color.green),
+                                         channel(color.blue)),
                at, end);
         // Pango reads an alpha of 0 as "opaque"; the smallest step is as good as invisible.
         insert(attributes,
-               pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(style.color.alpha))),
-               at, end);
+               pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(color.alpha))), at,
+               end);
         if (style.kern != 0)
             insert(attributes,
                    pango_attr_letter_spacing_new(

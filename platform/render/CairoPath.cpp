@@ -16,7 +16,11 @@ constexpr double kCircleControl = 0.5522847498307936;
 void addRoundedRect(cairo_t* cr, CGRect rect, double radius, unsigned corners, const Box& clip) {
     rect = CGRectStandardize(rect);
     if (CGRectIsEmpty(rect)) return;
-    double r = std::clamp(radius, 0.0, std::min(rect.size.width, rect.size.height) / 2);
+    // A radius past half a side is cut to half of that side alone, as the platform's rounded
+    // rectangles do: each corner is then a quarter of an oval, and a radius past both halves
+    // makes the whole shape an oval that fits the rectangle (not a capsule of the shorter side).
+    const double r = std::isfinite(radius) ? std::max(radius, 0.0) : 0.0;
+    double rx = std::min(r, rect.size.width / 2), ry = std::min(r, rect.size.height / 2);
     double minX = CGRectGetMinX(rect), maxX = CGRectGetMaxX(rect);
     double minY = CGRectGetMinY(rect), maxY = CGRectGetMaxY(rect);
     cairo_matrix_t m;
@@ -33,25 +37,27 @@ void addRoundedRect(cairo_t* cr, CGRect rect, double radius, unsigned corners, c
         if (ny0 > minY) corners &= ~unsigned(kCALayerMinXMinYCorner | kCALayerMaxXMinYCorner);
         if (ny1 < maxY) corners &= ~unsigned(kCALayerMinXMaxYCorner | kCALayerMaxXMaxYCorner);
         minX = nx0, maxX = nx1, minY = ny0, maxY = ny1;
-        r = std::min(r, std::min(maxX - minX, maxY - minY) / 2);
+        rx = std::min(rx, (maxX - minX) / 2);
+        ry = std::min(ry, (maxY - minY) / 2);
     }
-    auto radiusFor = [&](unsigned corner) { return (corners & corner) ? r : 0.0; };
-    double tl = radiusFor(kCALayerMinXMinYCorner), tr = radiusFor(kCALayerMaxXMinYCorner);
-    double bl = radiusFor(kCALayerMinXMaxYCorner), br = radiusFor(kCALayerMaxXMaxYCorner);
-    constexpr double k = kCircleControl;
-    cairo_move_to(cr, minX + tl, minY);
-    cairo_line_to(cr, maxX - tr, minY);
-    if (tr > 0)
-        cairo_curve_to(cr, maxX - tr + k * tr, minY, maxX, minY + tr - k * tr, maxX, minY + tr);
-    cairo_line_to(cr, maxX, maxY - br);
-    if (br > 0)
-        cairo_curve_to(cr, maxX, maxY - br + k * br, maxX - br + k * br, maxY, maxX - br, maxY);
-    cairo_line_to(cr, minX + bl, maxY);
-    if (bl > 0)
-        cairo_curve_to(cr, minX + bl - k * bl, maxY, minX, maxY - bl + k * bl, minX, maxY - bl);
-    cairo_line_to(cr, minX, minY + tl);
-    if (tl > 0)
-        cairo_curve_to(cr, minX, minY + tl - k * tl, minX + tl - k * tl, minY, minX + tl, minY);
+    // A corner is rounded only when both of its radii are: an oval of no height is a corner.
+    const bool round = rx > 0 && ry > 0;
+    auto across = [&](unsigned corner) { return round && (corners & corner) ? rx : 0.0; };
+    auto down = [&](unsigned corner) { return round && (corners & corner) ? ry : 0.0; };
+    const double tlx = across(kCALayerMinXMinYCorner), tly = down(kCALayerMinXMinYCorner);
+    const double trx = across(kCALayerMaxXMinYCorner), try_ = down(kCALayerMaxXMinYCorner);
+    const double blx = across(kCALayerMinXMaxYCorner), bly = down(kCALayerMinXMaxYCorner);
+    const double brx = across(kCALayerMaxXMaxYCorner), bry = down(kCALayerMaxXMaxYCorner);
+    constexpr double k = 1 - kCircleControl; // from the corner's ends towards the corner point
+    cairo_move_to(cr, minX + tlx, minY);
+    cairo_line_to(cr, maxX - trx, minY);
+    if (trx > 0) cairo_curve_to(cr, maxX - k * trx, minY, maxX, minY + k * try_, maxX, minY + try_);
+    cairo_line_to(cr, maxX, maxY - bry);
+    if (brx > 0) cairo_curve_to(cr, maxX, maxY - k * bry, maxX - k * brx, maxY, maxX - brx, maxY);
+    cairo_line_to(cr, minX + blx, maxY);
+    if (blx > 0) cairo_curve_to(cr, minX + k * blx, maxY, minX, maxY - k * bly, minX, maxY - bly);
+    cairo_line_to(cr, minX, minY + tly);
+    if (tlx > 0) cairo_curve_to(cr, minX, minY + k * tly, minX + k * tlx, minY, minX + tlx, minY);
     cairo_close_path(cr);
 }
 

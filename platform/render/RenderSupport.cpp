@@ -57,7 +57,9 @@ CGColor clean(CGColor c) {
 
 void setColor(cairo_t* cr, CGColor c, double alpha) {
     c = clean(c);
-    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * alpha);
+    c.alpha *= unit(alpha);
+    c = deviceColor(c);
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
 }
 
 bool visible(const std::optional<CGColor>& c) {

@@ -59,7 +59,7 @@ struct Plan {
     CGColor color;     // the shadow colour, its alpha cleaned
     double alpha = 0;  // the alpha the colour is drawn with
     double sigma = 0;  // of the blur, in device pixels
-    double radius = 0; // the corner radius, at most half the shorter side
+    double radius = 0; // how far a corner reaches along either side, at most half the longer
     CGRect shape;      // what is blurred: the source, or a shortened copy of it
     int cutW = 0;      // device pixels taken out of the copy's middle, across
     int cutH = 0;      // and down
@@ -113,8 +113,11 @@ std::optional<Plan> planShadow(cairo_t* cr, const ShadowCaster& caster, double a
     // How far the blur spreads: the three boxes' half widths, plus a pixel of antialiasing.
     auto boxes = boxBlurWidths(p.sigma);
     double margin = boxes[0] / 2 + boxes[1] / 2 + boxes[2] / 2 + 2;
+    // Each side cuts the radius on its own axis (see `addRoundedRect`): the copy keeps the
+    // corners' shape when it keeps the larger of the two.
+    const double corner = std::isfinite(l.cornerRadius()) ? std::max(l.cornerRadius(), 0.0) : 0.0;
     p.radius =
-        std::clamp(l.cornerRadius(), 0.0, std::min(bounds.size.width, bounds.size.height) / 2);
+        std::max(std::min(corner, bounds.size.width / 2), std::min(corner, bounds.size.height / 2));
 
     // A rounded rectangle's shadow is the same all along each straight edge. When the layer is
     // not rotated, a shortened copy of the shape is blurred and its middle row and column are
@@ -268,7 +271,7 @@ void composite(cairo_t* cr, const Plan& p, const CALayer& l, cairo_surface_t* ma
         cairo_clip(cr);
     }
     cairo_identity_matrix(cr);
-    cairo_set_source_rgba(cr, p.color.red, p.color.green, p.color.blue, p.alpha);
+    setColor(cr, CGColorCreateCopyWithAlpha(p.color, p.alpha), 1);
     // Under an opaque background most of a large shadow is hidden: draw only the band
     // around the hidden middle.
     Box hidden = deviceBox(bounds, m).expanded(-p.radius * std::max(m.xx, m.yy) - 1);

@@ -138,7 +138,7 @@ TEST_F(DamageRender, ASwitchSlidesFrameByFrame) {
             EXPECT_TRUE(frame.update("rest of the page's slide " + std::to_string(i) + at.str()));
         }
         auto switches = findAll<PelmoraSwitch>(*window);
-        ASSERT_EQ(switches.size(), 3u);
+        ASSERT_EQ(switches.size(), 4u); // the fourth is disabled
         EventDriver driver(window.get());
         driver.tap(*switches.front());
         ASSERT_TRUE(switches.front()->isOn());

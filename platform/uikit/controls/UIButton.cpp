@@ -9,7 +9,9 @@
 
 NS_DEFINE_CLASS(UIButton, [](NSClass& c) {
     c.property("adjustsImageWhenHighlighted", &UIButton::setAdjustsImageWhenHighlighted,
-               &UIButton::adjustsImageWhenHighlighted);
+               &UIButton::adjustsImageWhenHighlighted)
+        .property("adjustsImageWhenDisabled", &UIButton::setAdjustsImageWhenDisabled,
+                  &UIButton::adjustsImageWhenDisabled);
 })
 
 namespace {
@@ -181,7 +183,9 @@ UIImageRef UIButton::displayedImage(const UIImageRef& source) {
         }
         image = templateImage_;
     }
-    if (buttonType_ == UIButtonType::custom && isHighlighted() && adjustsImageWhenHighlighted_) {
+    const bool ownImage = own(state()) && own(state())->image;
+    if (buttonType_ == UIButtonType::custom && isHighlighted() && adjustsImageWhenHighlighted_ &&
+        !ownImage) {
         UIColorRef tint = tintColor();
         if (darkSource_ != image || !UIColorEqual(darkTint_, tint)) {
             darkSource_ = image;
@@ -214,9 +218,15 @@ void UIButton::updateContent() {
     if (imageView_ || source) {
         UIImageView& view = *imageView();
         view.setImage(displayedImage(source));
-        bool fade =
-            buttonType_ != UIButtonType::custom && isHighlighted() && adjustsImageWhenHighlighted_;
-        view.setAlpha(fade ? kHighlightedFade : 1);
+        // An image of the state's own is shown as it is; the normal one stands in adjusted.
+        const bool ownImage = own(state()) && own(state())->image;
+        CGFloat alpha = 1;
+        if (!ownImage && !isEnabled() && adjustsImageWhenDisabled_)
+            alpha = kDisabledImageAlpha;
+        else if (!ownImage && buttonType_ != UIButtonType::custom && isHighlighted() &&
+                 adjustsImageWhenHighlighted_)
+            alpha = kHighlightedFade;
+        view.setAlpha(alpha);
         // Sized at once, so that constraints on the image view's size agree with its frame
         // before the first layout pass.
         if (view.translatesAutoresizingMaskIntoConstraints()) {
@@ -247,6 +257,11 @@ void UIButton::setImageEdgeInsets(UIEdgeInsets insets) {
 
 void UIButton::setAdjustsImageWhenHighlighted(bool adjusts) {
     adjustsImageWhenHighlighted_ = adjusts;
+    updateContent();
+}
+
+void UIButton::setAdjustsImageWhenDisabled(bool adjusts) {
+    adjustsImageWhenDisabled_ = adjusts;
     updateContent();
 }
 

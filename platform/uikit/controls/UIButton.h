@@ -52,6 +52,11 @@ enum class UIButtonType : long {
 ///   and while highlighted the title (and, with `adjustsImageWhenHighlighted`, the image) fade
 ///   to a fifth of their opacity. A title colour set for the highlighted state itself is shown
 ///   as it is.
+/// - both: while disabled the image is drawn lighter, at `kDisabledImageAlpha` of its opacity
+///   (`adjustsImageWhenDisabled`).
+///
+/// Neither adjustment touches an image set for the state itself (a highlighted or disabled
+/// image of its own is shown as it is).
 ///
 /// The title label starts in the system font at 15 points, one line, truncating in the middle.
 class PELMORA_EXPORT UIButton : public UIControl {
@@ -107,6 +112,10 @@ public:
 
     bool adjustsImageWhenHighlighted() const { return adjustsImageWhenHighlighted_; }
     void setAdjustsImageWhenHighlighted(bool adjusts);
+    bool adjustsImageWhenDisabled() const { return adjustsImageWhenDisabled_; }
+    void setAdjustsImageWhenDisabled(bool adjusts);
+    /// How much of its opacity a disabled button's image keeps.
+    static constexpr CGFloat kDisabledImageAlpha = 0.4;
 
     // Geometry, overridable as on the platform.
     virtual CGRect contentRectForBounds(CGRect bounds) const;
@@ -163,6 +172,7 @@ private:
     UIEdgeInsets titleEdgeInsets_;
     UIEdgeInsets imageEdgeInsets_;
     bool adjustsImageWhenHighlighted_ = true;
+    bool adjustsImageWhenDisabled_ = true;
     CGSize laidOutContentSize_{-1, -1}; // the content size the last layout saw
 
     // Derived images, kept so that the image view keeps the same object while nothing changes.

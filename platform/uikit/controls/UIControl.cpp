@@ -185,6 +185,11 @@ bool UIControl::isInsideWithSlop(UITouch& touch) const {
     return CGRectContainsPoint(CGRectInset(bounds(), -touchSlop, -touchSlop), p);
 }
 
+UIView* UIControl::hitTest(CGPoint point, UIEvent* event) {
+    if (!enabled_) return nullptr;
+    return super::hitTest(point, event);
+}
+
 void UIControl::touchesBegan(const std::set<UITouch*>& touches, UIEvent* event) {
     if (!enabled_) return super::touchesBegan(touches, event);
     if (trackedTouch_ || touches.empty()) return; // one finger at a time

@@ -68,8 +68,12 @@ enum class UIControlContentVerticalAlignment : long {
 
 /// A view that turns touches into events for targets: buttons, switches, fields.
 ///
-/// Tracking a touch that began on the control (the control must be enabled; a disabled control
-/// passes its touches up the responder chain and sends nothing):
+/// A disabled control ignores touches: hit testing passes over it and its subviews, as over a
+/// view without user interaction, so a touch on it lands on whatever lies beneath (a view
+/// behind it, or its superview), and the gesture recognizers on it see nothing. Disabling it
+/// under a finger ends the tracking of that touch and sends nothing more.
+///
+/// Tracking a touch that began on the enabled control:
 ///
 /// | touch           | events                                                               |
 /// |-----------------|----------------------------------------------------------------------|
@@ -151,6 +155,9 @@ public:
     virtual bool continueTrackingWithTouch(UITouch& touch, UIEvent* event);
     virtual void endTrackingWithTouch(UITouch* touch, UIEvent* event);
     virtual void cancelTrackingWithEvent(UIEvent* event);
+
+    // UIView: a disabled control is not hit.
+    UIView* hitTest(CGPoint point, UIEvent* event) override;
 
     // UIResponder.
     void touchesBegan(const std::set<UITouch*>& touches, UIEvent* event) override;

@@ -65,7 +65,8 @@ CGFloat easeOut(CGFloat u) {
     return 1 - v * v * v;
 }
 
-void setColor(cairo_t* cr, const CGColor& c) {
+void setColor(cairo_t* cr, const CGColor& color) {
+    const CGColor c = pelmora::deviceColor(color);
     cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
 }
 

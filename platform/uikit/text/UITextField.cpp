@@ -94,7 +94,9 @@ bool isReturnKey(const std::string& text) {
 
 void setSourceColor(CGContextRef cr, const UIColorRef& color, CGFloat alphaFactor = 1) {
     ::CGColor c = color ? color->CGColor() : ::CGColor{0, 0, 0, 1};
-    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * alphaFactor);
+    c.alpha *= alphaFactor;
+    c = pelmora::deviceColor(c);
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
 }
 
 // Text is clipped to its rectangle across and to the bounds up and down, so that a tall glyph

@@ -35,7 +35,8 @@ NSMutableAttributedStringRef plainStorage(std::string text) {
 
 void fillRect(CGContextRef cr, CGRect rect, const CGColor& color) {
     cairo_save(cr);
-    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+    const CGColor c = pelmora::deviceColor(color);
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
     cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     cairo_fill(cr);
     cairo_restore(cr);
