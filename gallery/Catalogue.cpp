@@ -29,6 +29,7 @@ std::vector<Page> allPages() {
     addProgressPages(pages);
     addTopBarPages(pages);
     addBottomBarPages(pages);
+    addLayoutFilePages(pages);
     return pages;
 }
 

@@ -44,6 +44,7 @@ void addCardPages(std::vector<Page>& pages);
 void addProgressPages(std::vector<Page>& pages);
 void addTopBarPages(std::vector<Page>& pages);
 void addBottomBarPages(std::vector<Page>& pages);
+void addLayoutFilePages(std::vector<Page>& pages);
 
 // Small builders shared by the pages.
 std::shared_ptr<UILabel> caption(const std::string& text, CGFloat size = 12);
