@@ -44,6 +44,7 @@
 #include "PelmoraDesignSystem/progress/PelmoraStepperList.h"
 #include "PelmoraDesignSystem/progress/StepperItem.h"
 #include "platform/desktop/UIDesktopWindow.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSCalendar.h"
 #include "platform/foundation/NSCoder.h"
 #include "platform/foundation/NSDate.h"
@@ -56,12 +57,15 @@
 #include "platform/uikit/collection/UICollectionViewFlowLayout.h"
 #include "platform/uikit/controllers/UITabBarController.h"
 #include "platform/uikit/controllers/UIViewController.h"
+#include "platform/uikit/controls/UIButton.h"
 #include "platform/uikit/controls/UIImageView.h"
 #include "platform/uikit/drawing/UIImage.h"
 #include "platform/uikit/events/UIApplication.h"
 #include "platform/uikit/layout/NSLayoutConstraint.h"
 #include "platform/uikit/layout/UILayoutGuide.h"
 #include "platform/uikit/layout/UIStackView.h"
+#include "platform/uikit/nib/UINib.h"
+#include "platform/uikit/nib/UIStoryboard.h"
 #include "platform/uikit/scroll/UIScrollView.h"
 #include "platform/uikit/view/UIScreen.h"
 #include "platform/uikit/view/UIView.h"
@@ -1174,6 +1178,81 @@ void advanceStages(PelmoraStepperList& list, std::vector<StepperItem> stages) {
     stages[1].status = StepperItem::Status::done;
     stages[2].status = StepperItem::Status::process;
     list.setItems(std::move(stages));
+}
+
+// ---- Layout files -------------------------------------------------------------------------
+// Compiled only: they need the host's layout files.
+
+// A screen whose view comes from "LoanForm.xib" in the host's bundle.
+class LoanFormController : public UIViewController {
+    NS_OBJECT(LoanFormController, UIViewController)
+public:
+    void setAmountField(std::shared_ptr<PelmoraTextField> field) { amountField = field; }
+    void submitTapped(std::shared_ptr<NSObject> /*sender*/) { ++submissions; }
+
+    std::shared_ptr<PelmoraTextField> amountField;
+    int submissions = 0;
+};
+
+// The outlet and the action the file connects, registered by name.
+NS_DEFINE_CLASS(LoanFormController, [](NSClass& c) {
+    c.property("amountField", &LoanFormController::setAmountField)
+        .method("submitTapped:", &LoanFormController::submitTapped);
+})
+
+void screenFromLayoutFile(const NSBundleRef& bundle) {
+    auto screen = UIViewController::makeWithNibName<LoanFormController>("LoanForm", bundle);
+    const UIViewRef& view = screen->view(); // loads LoanForm.xib, then viewDidLoad
+    view->layoutIfNeeded();
+    screen->amountField->setText("1500000"); // connected by the file's outlet
+}
+
+void readingProblems(const NSBundleRef& bundle) {
+    auto nib = UINib::nibWithNibName("LoanForm", bundle);
+    if (!nib) return; // no LoanForm.xib in the bundle
+    auto owner = UIViewController::makeWithNibName<LoanFormController>();
+    auto objects = nib->instantiateWithOwner(owner);
+    for (const UINibProblem& problem : nib->problems())
+        std::fprintf(stderr, "%s\n", problem.describe().c_str()); // "LoanForm.xib:12: ..."
+}
+
+void previewAtDesignTime(const std::string& path, const NSBundleRef& bundle) {
+    auto nib = UINib::nibWithContentsOfFile(path, bundle);
+    if (!nib || nib->isRefused()) return;
+    UINib::Options options;
+    options.designTime = true; // frame initialiser, then prepareForInterfaceBuilder
+    auto objects = nib->instantiateWithOwner(nullptr, options);
+}
+
+void storyboardScreens(const NSBundleRef& bundle) {
+    auto storyboard = UIStoryboard::storyboardWithName("Main", bundle);
+    if (!storyboard) return;
+    auto home = storyboard->instantiateInitialViewController();
+    auto details = storyboard->instantiateViewControllerWithIdentifier("LoanDetails");
+    if (!details) return; // reported on standard error and in storyboard->problems()
+}
+
+std::vector<std::shared_ptr<PelmoraDropdown>> loadOccupationFields(const std::string& path) {
+    std::vector<std::shared_ptr<PelmoraDropdown>> fields;
+    auto nib = UINib::nibWithContentsOfFile(path, UIPelmoraBaseView::bundle());
+    if (!nib) return fields; // no such file
+    for (const auto& object : nib->instantiateWithOwner(nullptr))
+        if (auto field = std::dynamic_pointer_cast<PelmoraDropdown>(object)) {
+            field->setItems({"Karyawan swasta", "Wiraswasta", "Pegawai negeri"});
+            fields.push_back(field);
+        }
+    for (const auto& problem : nib->problems())
+        std::fprintf(stderr, "%s\n", problem.describe().c_str()); // "file:line: message"
+    return fields;
+}
+
+std::shared_ptr<PelmoraTopBar> loadTopBar(const std::shared_ptr<UIStoryboard>& storyboard) {
+    auto topBar =
+        std::dynamic_pointer_cast<PelmoraTopBar>(storyboard->instantiateInitialViewController());
+    auto home = storyboard->instantiateViewControllerWithIdentifier("Home");
+    if (!topBar || !home) return nullptr;    // the problems are in storyboard->problems()
+    topBar->pushViewController(home, false); // as the root initialiser does
+    return topBar;
 }
 
 int main(int argc, char** argv) {
