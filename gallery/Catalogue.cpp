@@ -8,6 +8,11 @@
 
 namespace gallery {
 
+namespace {
+// The gap between a page's heading and its first sample.
+constexpr CGFloat kHeadingGap = 20;
+} // namespace
+
 std::vector<Page> allPages() {
     std::vector<Page> pages;
     addFoundationPages(pages);
@@ -122,8 +127,11 @@ std::shared_ptr<UIWindow> buildWindow(const Page& page) {
         content->trailingAnchor().constraintEqualToAnchor(safe.trailingAnchor(), -16),
         content->bottomAnchor().constraintLessThanOrEqualToAnchor(safe.bottomAnchor(), -16),
     });
-    content->addArrangedSubview(heading(page.title));
+    auto title = heading(page.title);
+    content->addArrangedSubview(title);
     page.build(*content);
+    // One rhythm under every heading, whatever spacing a page gives its own samples.
+    content->setCustomSpacing(kHeadingGap, *title);
     window->makeKeyAndVisible();
     window->layoutIfNeeded();
     return window;

@@ -436,6 +436,32 @@ TEST(StackView, IntrinsicSizeFollowsContentAndHiddenViewsCollapse) {
     EXPECT_EQ(f.views[2]->frame().origin.y, 66);
 }
 
+TEST(StackView, CustomSpacingAfterAViewReplacesTheSpacingUntilItLeaves) {
+    StackFixture f(UILayoutConstraintAxis::vertical, {{100, 20}, {60, 30}, {80, 40}}, {0, 0});
+    f.stack->setSpacing(8);
+    EXPECT_EQ(f.stack->customSpacingAfterView(*f.views[0]), UIStackView::spacingUseDefault);
+    f.stack->setCustomSpacing(20, *f.views[0]);
+    f.root->layoutIfNeeded();
+    EXPECT_EQ(f.views[1]->frame().origin.y, 20 + 20);
+    EXPECT_EQ(f.views[2]->frame().origin.y, 20 + 20 + 30 + 8);
+    // A hidden view's own gap goes with it; the next visible view follows the previous one's.
+    f.views[0]->setHidden(true);
+    f.root->layoutIfNeeded();
+    EXPECT_EQ(f.views[2]->frame().origin.y, 30 + 8);
+    f.views[0]->setHidden(false);
+    f.stack->setCustomSpacing(UIStackView::spacingUseDefault, *f.views[0]);
+    f.root->layoutIfNeeded();
+    EXPECT_EQ(f.views[1]->frame().origin.y, 20 + 8);
+    // Forgotten when the view leaves the arrangement; a view not arranged here is ignored.
+    f.stack->setCustomSpacing(20, *f.views[0]);
+    f.stack->removeArrangedSubview(f.views[0].get());
+    f.stack->addArrangedSubview(f.views[0]);
+    EXPECT_EQ(f.stack->customSpacingAfterView(*f.views[0]), UIStackView::spacingUseDefault);
+    auto stranger = UIView::makeWithFrame({{0, 0}, {10, 10}});
+    f.stack->setCustomSpacing(5, *stranger);
+    EXPECT_EQ(f.stack->customSpacingAfterView(*stranger), UIStackView::spacingUseDefault);
+}
+
 TEST(StackView, NestedStacksAndArrangementChanges) {
     auto root = container(390, 844);
     auto outer = UIStackView::makeWithArrangedSubviews({});

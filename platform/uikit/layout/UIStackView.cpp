@@ -35,6 +35,25 @@ void UIStackView::setSpacing(CGFloat spacing) {
     arrangementChanged();
 }
 
+void UIStackView::setCustomSpacing(CGFloat spacing, const UIView& arrangedSubview) {
+    if (std::none_of(arranged_.begin(), arranged_.end(),
+                     [&](const UIViewRef& v) { return v.get() == &arrangedSubview; }))
+        return;
+    if (!std::isfinite(spacing) || spacing == spacingUseDefault) {
+        if (customSpacing_.erase(&arrangedSubview)) arrangementChanged();
+        return;
+    }
+    auto [it, added] = customSpacing_.emplace(&arrangedSubview, spacing);
+    if (!added && it->second == spacing) return;
+    it->second = spacing;
+    arrangementChanged();
+}
+
+CGFloat UIStackView::customSpacingAfterView(const UIView& arrangedSubview) const {
+    auto it = customSpacing_.find(&arrangedSubview);
+    return it == customSpacing_.end() ? spacingUseDefault : it->second;
+}
+
 void UIStackView::setAlignment(UIStackViewAlignment alignment) {
     if (alignment == alignment_) return;
     alignment_ = alignment;
@@ -72,6 +91,7 @@ void UIStackView::removeArrangedSubview(const UIView* view) {
                            [&](const UIViewRef& v) { return v.get() == view; });
     if (it == arranged_.end()) return;
     arranged_.erase(it);
+    customSpacing_.erase(view);
     UIViewLayoutAccess::setIntrinsicPriorityBias(*const_cast<UIView*>(view), 0);
     arrangementChanged();
 }
@@ -181,8 +201,11 @@ void UIStackView::rebuild() {
                                      distribution_ == UIStackViewDistribution::equalCentering
                                  ? ge
                                  : eq;
-    for (std::size_t i = 0; i + 1 < visible.size(); ++i)
-        make(visible[i + 1], start, gapRelation, visible[i], end, 1, spacing_, required);
+    for (std::size_t i = 0; i + 1 < visible.size(); ++i) {
+        auto custom = customSpacing_.find(visible[i]);
+        CGFloat gap = custom == customSpacing_.end() ? spacing_ : custom->second;
+        make(visible[i + 1], start, gapRelation, visible[i], end, 1, gap, required);
+    }
 
     const std::size_t n = visible.size();
     switch (distribution_) {

@@ -3,6 +3,9 @@
 #include "platform/foundation/PelmoraExport.h"
 #include "platform/uikit/view/UIView.h"
 
+#include <cfloat>
+#include <map>
+
 enum class UIStackViewDistribution {
     fill = 0,
     fillEqually = 1,
@@ -37,6 +40,14 @@ public:
     void setAxis(UILayoutConstraintAxis axis);
     CGFloat spacing() const { return spacing_; }
     void setSpacing(CGFloat spacing);
+    /// What customSpacingAfterView gives for a view without custom spacing; passed to
+    /// setCustomSpacing it takes the custom spacing away.
+    static constexpr CGFloat spacingUseDefault = FLT_MAX;
+    /// The gap after one arranged view, in place of `spacing` (a hidden view's is not used:
+    /// the gap before the next visible view is the previous visible view's). Ignored for a view
+    /// that is not arranged here; forgotten when the view leaves the arrangement.
+    void setCustomSpacing(CGFloat spacing, const UIView& arrangedSubview);
+    CGFloat customSpacingAfterView(const UIView& arrangedSubview) const;
     UIStackViewAlignment alignment() const { return alignment_; }
     void setAlignment(UIStackViewAlignment alignment);
     UIStackViewDistribution distribution() const { return distribution_; }
@@ -62,6 +73,7 @@ private:
     UIStackViewAlignment alignment_ = UIStackViewAlignment::fill;
     UIStackViewDistribution distribution_ = UIStackViewDistribution::fill;
     std::vector<UIViewRef> arranged_;
+    std::map<const UIView*, CGFloat> customSpacing_;
     std::vector<NSLayoutConstraintRef> managed_;
     std::vector<std::shared_ptr<UILayoutGuide>> spacers_;
     bool needsRebuild_ = true;
