@@ -35,6 +35,8 @@ std::vector<Page> allPages() {
     addTopBarPages(pages);
     addBottomBarPages(pages);
     addLayoutFilePages(pages);
+    addControlStatePages(pages);
+    addContentStatePages(pages);
     return pages;
 }
 

@@ -45,6 +45,8 @@ void addProgressPages(std::vector<Page>& pages);
 void addTopBarPages(std::vector<Page>& pages);
 void addBottomBarPages(std::vector<Page>& pages);
 void addLayoutFilePages(std::vector<Page>& pages);
+void addControlStatePages(std::vector<Page>& pages);
+void addContentStatePages(std::vector<Page>& pages);
 
 // Small builders shared by the pages.
 std::shared_ptr<UILabel> caption(const std::string& text, CGFloat size = 12);
