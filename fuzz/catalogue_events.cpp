@@ -17,6 +17,8 @@
 #include "platform/uikit/view/UIWindow.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -26,6 +28,16 @@ namespace {
 using pelmora::fuzz::ByteReader;
 
 constexpr std::string_view kTarget = "catalogue_events";
+
+// Events given across a run, printed at exit when PELMORA_FUZZ_COUNT_EVENTS is set (a long
+// run's figure: libFuzzer counts inputs, not what they do).
+struct EventCount {
+    unsigned long long events = 0, inputs = 0;
+    ~EventCount() {
+        if (std::getenv("PELMORA_FUZZ_COUNT_EVENTS"))
+            std::fprintf(stderr, "catalogue_events: %llu events in %llu inputs\n", events, inputs);
+    }
+} eventCount;
 
 // Letters, digits, the keys that move focus or confirm (tab, return), and text that is not
 // plain: an accent, an emoji, Arabic, a combining mark alone, a byte that is not UTF-8.
@@ -281,12 +293,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pelmora::fuzz::trace("page " + page.id + (drawAtEnd ? ", drawn at the end" : ""));
 
     resetEnvironment();
+    ++eventCount.inputs;
     auto window = gallery::buildWindow(page);
     checkFrames(*window, page.id);
     {
         Session session(*window, page.id);
-        for (int steps = 0; !in.empty() && steps < 256; ++steps)
+        for (int steps = 0; !in.empty() && steps < 256; ++steps) {
             session.step(in);
+            ++eventCount.events;
+        }
     }
     UIApplication::sharedApplication()->cancelAllTouches();
     NSRunLoop::mainRunLoop()->runUntilIdle();

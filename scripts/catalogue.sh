@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and renders the component catalogue.
-#   scripts/catalogue.sh [OUT_DIR] [--scale N]     (OUT_DIR defaults to catalogue/)
+# Sets up, builds and renders the component catalogue: every page at 1x, 2x and 3x (or at the
+# one --scale N), the motions, and an index.html that works offline; prints its path.
+#   scripts/catalogue.sh [OUT_DIR] [--scale N] [--measure]     (OUT_DIR defaults to catalogue/)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"

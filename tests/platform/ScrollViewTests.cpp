@@ -94,6 +94,15 @@ TEST_F(ScrollTest, OffsetIsTheBoundsOriginAndMovesSubviews) {
     EXPECT_EQ(scroll->contentSize(), (CGSize{0, 0}));
 }
 
+TEST_F(ScrollTest, ClipsItsContentUnlessTheFileSaysOtherwise) {
+    EXPECT_TRUE(scroll->clipsToBounds());
+    EXPECT_FALSE(UIView::makeWithFrame({{0, 0}, {10, 10}})->clipsToBounds());
+    auto unclipped = NSCoder::coderWithValues({{"clipsToBounds", KeyValue(false)}});
+    EXPECT_FALSE(UIView::makeWithCoder<UIScrollView>(*unclipped)->clipsToBounds());
+    auto plain = NSCoder::coderWithValues({});
+    EXPECT_TRUE(UIView::makeWithCoder<UIScrollView>(*plain)->clipsToBounds());
+}
+
 TEST_F(ScrollTest, AdjustedInsetAddsTheSafeAreaTheViewTouches) {
     window->setSafeAreaInsetsOverride(UIEdgeInsets{47, 0, 34, 0});
     scroll->setFrame(window->bounds());

@@ -54,11 +54,14 @@ UIScrollView::~UIScrollView() {
 
 void UIScrollView::initWithFrame(CGRect frame) {
     super::initWithFrame(frame);
+    // A scroll view clips its content by default, unlike a plain view.
+    setClipsToBounds(true);
     setUp();
 }
 
 void UIScrollView::initWithCoder(NSCoder& coder) {
     super::initWithCoder(coder);
+    if (!coder.containsValueForKey("clipsToBounds")) setClipsToBounds(true);
     setUp();
 }
 
