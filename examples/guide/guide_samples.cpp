@@ -1255,6 +1255,31 @@ std::shared_ptr<PelmoraTopBar> loadTopBar(const std::shared_ptr<UIStoryboard>& s
     return topBar;
 }
 
+// ---- States ---------------------------------------------------------------------------------
+// Compiled only.
+
+void silentDefaults(UIStackView& screen) {
+    auto notice = UIView::makeWithFrame<PelmoraAlertBox>();
+    notice->setTranslatesAutoresizingMaskIntoConstraints(false);
+    notice->setType("Danger"); // not a type name: drawn as "success", green
+    notice->setMessage("Tipe tidak dikenal");
+    notice->awakeFromNib();
+    screen.addArrangedSubview(notice);
+
+    auto card = UIView::makeWithFrame<PelmoraCard>({{0, 0}, {326, 0}});
+    card->setTranslatesAutoresizingMaskIntoConstraints(false);
+    card->setType("DoubleAction"); // not a type name: one full-width medium button
+    card->setTitle(std::string("Cicilan"));
+    card->setPrimaryButtonTitle(std::string("Bayar"));
+    card->awakeFromNib();
+    screen.addArrangedSubview(card);
+
+    // A toast type read from elsewhere: nothing for an unknown name, so choose one.
+    auto type = PelmoraToast::ToastTypeFromRawValue("ic_toast_warning")
+                    .value_or(PelmoraToast::ToastType::success);
+    PelmoraToast::create(type, "Tersimpan", PelmoraToast::ToastDuration::short_, 16)->show(&screen);
+}
+
 int main(int argc, char** argv) {
     const char* usage = "usage: guide_samples OUT_DIR [--window]\n";
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
