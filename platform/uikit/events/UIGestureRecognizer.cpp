@@ -205,6 +205,18 @@ void GestureDelivery::deliver(UIGestureRecognizer& recognizer, UITouchPhase phas
                               const std::set<UITouch*>& touches, UIEvent* event) {
     if (!isActive(recognizer) || !recognizer.view()) return;
     auto keep = recognizer.self<UIGestureRecognizer>();
+    // Abandoned since the touch began (its view left the window, or it was removed): the rest
+    // of the touch is not its business.
+    auto& tracked = recognizer.touches_;
+    if (std::none_of(tracked.begin(), tracked.end(),
+                     [&](const std::shared_ptr<UITouch>& t) { return touches.count(t.get()); }))
+        return;
+    // A view taken out of the window during a gesture ends it: the gesture is cancelled and
+    // the recognizer starts afresh with the next touch.
+    if (!recognizer.view()->window()) {
+        abandon(recognizer);
+        return;
+    }
     switch (phase) {
     case UITouchPhase::began:
         recognizer.touchesBegan(touches, event);

@@ -61,7 +61,9 @@ struct GestureDelivery;
 /// A recognizer sees a touch before the view it landed on. When it recognizes, the other
 /// recognizers of the same touches that are still possible fail (unless a delegate lets them
 /// recognize together), and with `cancelsTouchesInView` (the default) the touches' view gets
-/// `touchesCancelled` and nothing more of them.
+/// `touchesCancelled` and nothing more of them. A recognizer whose view is taken out of the
+/// window during a gesture (by one of its own actions, say) is cancelled and reset with the
+/// next phase of the touch, and takes no further part in it; put back, it starts afresh.
 ///
 /// Actions are performed through `performSelector` with the recognizer as the one argument, so
 /// an action method takes a `std::shared_ptr<UIGestureRecognizer>` (or of the subclass), or

@@ -245,11 +245,16 @@ void UIView::sendSubviewToBack(const UIView* view) {
 void UIView::removeFromSuperview() {
     UIView* parent = superview_;
     if (!parent) return;
-    UIViewRef keep = selfRef(); // the superview may hold the last reference
+    UIViewRef keep = selfRef();               // the superview may hold the last reference
+    UIViewRef keepParent = parent->selfRef(); // and the callbacks below may release it
     UIWindow* oldWindow = window();
+    // A callback below that moved or removed this view itself (a field's end-of-editing
+    // handler, say) has done the work.
     if (oldWindow) viewWillLeaveWindowForEvents();
+    if (superview_ != parent) return;
     willMoveToSuperview(nullptr);
     parent->willRemoveSubview(this);
+    if (superview_ != parent) return;
     pelmora::detail::LayoutEngine::shared().willRemoveFromSuperview(*this);
     layer().removeFromSuperlayer();
     auto& siblings = parent->subviews_;
@@ -264,8 +269,11 @@ void UIView::removeFromSuperview() {
 void UIView::notifyWindowChange(UIWindow* oldWindow, UIWindow* newWindow) {
     (void)oldWindow;
     willMoveToWindow(newWindow);
-    for (auto& subview : std::vector<UIViewRef>(subviews_))
+    for (auto& subview : std::vector<UIViewRef>(subviews_)) {
+        // One taken out by a callback before its turn has been told where it went.
+        if (subview->superview_ != this) continue;
         subview->notifyWindowChange(oldWindow, newWindow);
+    }
     didMoveToWindow();
 }
 
