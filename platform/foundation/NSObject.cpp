@@ -1,5 +1,6 @@
 #include "platform/foundation/NSObject.h"
 
+#include "platform/foundation/LiveObjects.h"
 #include "platform/foundation/PelmoraDiagnostics.h"
 #include "platform/foundation/PelmoraFatal.h"
 
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <unordered_set>
 
 namespace {
 
@@ -148,6 +150,56 @@ std::string NSObject::description() const {
     std::ostringstream out;
     out << '<' << className() << ": " << static_cast<const void*>(this) << '>';
     return out.str();
+}
+
+std::atomic<std::ptrdiff_t> NSObject::liveObjects_{0};
+std::atomic<bool> NSObject::tracking_{false};
+
+namespace {
+// The objects made while tracking is on, by address. Never destroyed: objects in static storage
+// outlive any table that is.
+struct LiveObjectTable {
+    std::mutex mutex;
+    std::unordered_set<const NSObject*> objects;
+};
+LiveObjectTable& liveObjectTable() {
+    static auto* table = new LiveObjectTable;
+    return *table;
+}
+} // namespace
+
+void NSObject::track() noexcept {
+    auto& table = liveObjectTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    try {
+        table.objects.insert(this);
+    } catch (...) {
+        // Out of memory: the object goes unreported, the count stays right.
+    }
+}
+
+void NSObject::untrack() noexcept {
+    auto& table = liveObjectTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.objects.erase(this);
+}
+
+void pelmora::detail::setLiveObjectTracking(bool on) {
+    NSObject::tracking_.store(on, std::memory_order_relaxed);
+    if (!on) {
+        auto& table = liveObjectTable();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        table.objects.clear();
+    }
+}
+
+std::map<std::string, std::size_t> pelmora::detail::liveObjectsByClass() {
+    auto& table = liveObjectTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    std::map<std::string, std::size_t> counts;
+    for (const NSObject* object : table.objects)
+        ++counts[object->className()];
+    return counts;
 }
 
 namespace {

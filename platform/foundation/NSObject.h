@@ -3,6 +3,8 @@
 #include "platform/foundation/KeyValue.h"
 #include "platform/foundation/PelmoraExport.h"
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +15,10 @@
 #include <vector>
 
 class NSObject;
+
+namespace pelmora::detail {
+PELMORA_EXPORT void setLiveObjectTracking(bool on); // platform/foundation/LiveObjects.h
+} // namespace pelmora::detail
 
 /// Run-time description of a class: its name, its superclass, a factory, and the selectors
 /// and key paths reachable by name. Lookups walk up to the superclass, so subclasses inherit
@@ -127,7 +133,10 @@ public:
     static const NSClass& staticClass();
     virtual const NSClass& nsClass() const { return staticClass(); }
 
-    virtual ~NSObject() = default;
+    virtual ~NSObject() {
+        liveObjects_.fetch_sub(1, std::memory_order_relaxed);
+        if (tracking_.load(std::memory_order_relaxed)) untrack();
+    }
     NSObject(const NSObject&) = delete;
     NSObject& operator=(const NSObject&) = delete;
 
@@ -173,8 +182,25 @@ public:
     }
     template <class T = NSObject> std::weak_ptr<T> weakSelf() { return self<T>(); }
 
+    /// How many objects of any class are alive in the process right now: counted from the
+    /// start of construction to the end of destruction. For tests and diagnostics (a screen
+    /// built and torn down leaves the count where it was).
+    static std::ptrdiff_t liveObjectCount() { return liveObjects_.load(std::memory_order_relaxed); }
+
 protected:
-    NSObject() = default;
+    // Inline and lock-free so that counting costs one relaxed increment per object; the
+    // per-class registry is only walked while a diagnostic asks for it.
+    NSObject() noexcept {
+        liveObjects_.fetch_add(1, std::memory_order_relaxed);
+        if (tracking_.load(std::memory_order_relaxed)) track();
+    }
+
+private:
+    friend void pelmora::detail::setLiveObjectTracking(bool on);
+    void track() noexcept;
+    void untrack() noexcept;
+    static std::atomic<std::ptrdiff_t> liveObjects_;
+    static std::atomic<bool> tracking_;
 };
 
 /// Declares the run-time class of a subclass. Put it first in the class body:

@@ -255,6 +255,11 @@ struct ViewItem final : Item {
     /// that a view going away lets go of its pinned subviews without a walk over every item.
     std::vector<ViewItem*> pinnedHere;
     ViewItem* pinnedTo = nullptr;
+    /// The frame (size and centre) the engine last gave the view while it was placed by
+    /// constraints: what tells the engine's own moves from a superview's placing by hand.
+    bool framed = false;
+    CGSize framedSize;
+    CGPoint framedCenter;
 };
 
 struct GuideItem final : Item {
@@ -306,6 +311,7 @@ struct LayoutEngine::Impl final : LayoutSystem {
     bool dirty = false;
     bool inPass = false;
     bool mayHaveBroken = false; // whether the solver may hold constraints set aside
+    bool retryPending = false;  // something left since the set-aside ones were last retried
     bool treesChanged = false;  // a superview changed since references were last checked
     bool factBroken = false;    // a frame pin, size floor or guide inset was set aside
     std::size_t toldBroken = 0; // constraints reported broken and not seen holding since
@@ -426,6 +432,7 @@ struct LayoutEngine::Impl final : LayoutSystem {
 
     // Rebuilds the solver's form of the constraint after its reference changed.
     void resolve(const NSLayoutConstraint& c, ActiveConstraint& record) {
+        retryPendingBroken();
         solver.removeConstraint(record.solved);
         record.solved = solvedFor(c, record);
         note(solver.addConstraint(record.solved));
@@ -533,19 +540,41 @@ struct LayoutEngine::Impl final : LayoutSystem {
             const CALayer& layer = view->layer();
             CGPoint anchor = layer.anchorPoint();
             CGRect bounds = layer.bounds();
-            if (bounds.size != size) view->setBounds({bounds.origin, size});
             CGPoint center{inner.x - origin.x + anchor.x * size.width,
                            inner.y - origin.y + anchor.y * size.height};
+            // A view its superview placed by hand since (a text field's side views, sized by
+            // their constraints but put in place by the field's layoutSubviews) keeps that
+            // place while the solution for it stays where it was: a position nothing
+            // constrains comes out of the solver anywhere, and writing it back would undo
+            // the superview's placing without the superview laying out again. When the
+            // solution does move, it is written and the superview lays out again to place
+            // the view anew.
+            bool byHand = item->framed && (bounds.size != item->framedSize ||
+                                           layer.position() != item->framedCenter);
+            if (byHand && size == item->framedSize && center == item->framedCenter) continue;
+            item->framed = true;
+            item->framedSize = size;
+            item->framedCenter = center;
+            if (bounds.size != size) view->setBounds({bounds.origin, size});
             if (layer.position() != center) view->setCenter(center);
+            if (byHand && view->superview()) view->superview()->setNeedsLayout();
         }
     }
 
     // A constraint set aside for a conflict gets another chance once something left the system.
+    // The chance is given when the system is next added to, changed or read, so that a run of
+    // removals (a tree of views going away) retries the set-aside ones once, not once per
+    // removal: with many set aside, that made tearing down a large screen quadratic.
     void retryBroken() {
-        if (!mayHaveBroken) return;
+        if (mayHaveBroken) retryPending = true;
+    }
+    void retryPendingBroken() {
+        if (!retryPending) return;
+        retryPending = false;
         for (const Constraint& c : solver.brokenConstraints()) {
             solver.removeConstraint(c);
             solver.addConstraint(c);
+            dirty = true;
         }
         mayHaveBroken = !solver.brokenConstraints().empty();
     }
@@ -597,6 +626,7 @@ struct LayoutEngine::Impl final : LayoutSystem {
     /// reports the tree's constraints newly set aside, in activation order, and forgets those
     /// that hold again.
     void reportNewlyBroken(const UIView* root) {
+        retryPendingBroken();
         if (!mayHaveBroken && toldBroken == 0) return;
         std::map<std::uint64_t, ActiveConstraint*> fresh;
         for (auto& [c, record] : active) {
@@ -743,6 +773,7 @@ void LayoutEngine::activate(NSLayoutConstraint& constraint) {
         d.referenced.emplace(record.seq, &constraint);
     }
     record.solved = d.solvedFor(constraint, record);
+    d.retryPendingBroken();
     d.note(d.solver.addConstraint(record.solved));
     first.constraints.add(record.seq, &constraint);
     if (second && second != &first) second->constraints.add(record.seq, &constraint);
@@ -759,6 +790,7 @@ void LayoutEngine::constantChanged(NSLayoutConstraint& constraint) {
     if (it == impl_->active.end()) return;
     // The solver's constant is that of first − m·second − c.
     Expression rebuilt = impl_->solvedFor(constraint, it->second).expression();
+    impl_->retryPendingBroken();
     impl_->note(impl_->solver.setConstant(it->second.solved, rebuilt.constant()));
     impl_->dirty = true;
 }
@@ -767,6 +799,7 @@ void LayoutEngine::priorityChanged(NSLayoutConstraint& constraint) {
     auto it = impl_->active.find(&constraint);
     if (it == impl_->active.end()) return;
     double priority = layoutPriority(constraint.priority());
+    impl_->retryPendingBroken();
     if (impl_->solver.setPriority(it->second.solved, priority) != layout::Status::ok) {
         // Between required and optional the solver wants a fresh constraint.
         impl_->solver.removeConstraint(it->second.solved);
@@ -778,7 +811,9 @@ void LayoutEngine::priorityChanged(NSLayoutConstraint& constraint) {
 
 bool LayoutEngine::isBroken(const NSLayoutConstraint& constraint) const {
     auto it = impl_->active.find(&constraint);
-    return it != impl_->active.end() && impl_->solver.isBroken(it->second.solved);
+    if (it == impl_->active.end()) return false;
+    impl_->retryPendingBroken();
+    return impl_->solver.isBroken(it->second.solved);
 }
 
 void LayoutEngine::translatesChanged(UIView& view) {
@@ -791,6 +826,8 @@ void LayoutEngine::translatesChanged(UIView& view) {
         impl_->trackPin(item, nullptr);
     }
     item.intrinsicDirty = true;
+    // Whatever frame the engine gave the view before, it has not given it under this placement.
+    item.framed = false;
     impl_->dirty = true;
 }
 
@@ -892,7 +929,9 @@ void LayoutEngine::layoutTree(UIView& view) {
     constexpr int kMaxRounds = 8;
     for (int round = 0; round < kMaxRounds; ++round) {
         root->updateConstraintsIfNeeded();
+        d.retryPendingBroken();
         if (d.sync()) d.dirty = true;
+        d.retryPendingBroken(); // a frame pin the sync let go of
         if (!d.dirty && !UIViewLayoutAccess::treeNeedsLayout(*root)) break;
         if (d.dirty) {
             d.dirty = false;

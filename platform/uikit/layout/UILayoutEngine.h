@@ -22,7 +22,9 @@ UIView* nearestCommonAncestor(const UIView* a, const UIView* b);
 /// Variables are each item's min x, min y, width and height in the coordinates of its tree's
 /// root (bounds origins are ignored, so scrolled content keeps its constraints). Views placed
 /// by frame get four required constraints that pin them to their frame in their superview;
-/// their constants follow the frame.
+/// their constants follow the frame. A view placed by constraints that something else moved
+/// since the engine last placed it (a superview's layoutSubviews) keeps that frame until the
+/// solution for it moves; then the engine places it and lays its superview out again.
 class LayoutEngine {
 public:
     static LayoutEngine& shared();
