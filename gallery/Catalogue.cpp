@@ -113,6 +113,74 @@ void tapCentre(UIView& view) {
     NSRunLoop::mainRunLoop()->advanceBy(0);
 }
 
+namespace {
+UIViewRef loanRow(const TabLoan& loan) {
+    auto spacer = UIView::makeWithFrame();
+    spacer->setContentHuggingPriority(1, UILayoutConstraintAxis::horizontal);
+    auto top =
+        row({wrappingLabel(loan.number, PelmoraFonts::medium(14), PelmoraColors::text100()), spacer,
+             wrappingLabel(loan.amount, PelmoraFonts::bold(14), PelmoraColors::text100())});
+    auto lines = UIStackView::makeWithArrangedSubviews(
+        {top, wrappingLabel(loan.detail, PelmoraFonts::regular(12), PelmoraColors::text80())});
+    lines->setAxis(UILayoutConstraintAxis::vertical);
+    lines->setSpacing(4);
+    lines->setTranslatesAutoresizingMaskIntoConstraints(false);
+    auto card = UIView::makeWithFrame();
+    card->setBackgroundColor(PelmoraColors::neutrals00());
+    card->layer().setCornerRadius(8);
+    card->layer().setBorderColor(PelmoraColors::neutrals40()->CGColor());
+    card->layer().setBorderWidth(1);
+    card->addSubview(lines);
+    NSLayoutConstraint::activateConstraints({
+        lines->leadingAnchor().constraintEqualToAnchor(card->leadingAnchor(), 12),
+        lines->trailingAnchor().constraintEqualToAnchor(card->trailingAnchor(), -12),
+        lines->topAnchor().constraintEqualToAnchor(card->topAnchor(), 12),
+        lines->bottomAnchor().constraintEqualToAnchor(card->bottomAnchor(), -12),
+    });
+    return card;
+}
+
+} // namespace
+
+UIViewRef tabLoanPage(const std::string& title, const std::string& note,
+                      const std::vector<TabLoan>& loans) {
+    auto ground = UIView::makeWithFrame();
+    ground->setBackgroundColor(PelmoraColors::neutrals10());
+    auto column = UIStackView::makeWithArrangedSubviews(
+        {wrappingLabel(title, PelmoraFonts::bold(16), PelmoraColors::text100()),
+         wrappingLabel(note, PelmoraFonts::regular(14), PelmoraColors::text80())});
+    column->setAxis(UILayoutConstraintAxis::vertical);
+    column->setSpacing(8);
+    for (const TabLoan& loan : loans)
+        column->addArrangedSubview(loanRow(loan));
+    column->setTranslatesAutoresizingMaskIntoConstraints(false);
+    ground->addSubview(column);
+    NSLayoutConstraint::activateConstraints({
+        column->leadingAnchor().constraintEqualToAnchor(ground->leadingAnchor(), 16),
+        column->trailingAnchor().constraintEqualToAnchor(ground->trailingAnchor(), -16),
+        column->topAnchor().constraintEqualToAnchor(ground->topAnchor(), 16),
+    });
+    return ground;
+}
+
+// Moves its stepper one step on at each tap, as a host that opens the next step would.
+class StepAdvancer : public NSObject, public PelmoraStepperCircularDelegate {
+    NS_OBJECT(StepAdvancer, NSObject)
+public:
+    void stepperTapped(PelmoraStepperCircular& stepper) override {
+        const long count = stepper.stepCount();
+        if (count <= 0) return;
+        const long next = stepper.currentStep() % count + 1;
+        stepper.setCurrentStep(next);
+        stepper.setPercentage(100.0 * static_cast<double>(next) / static_cast<double>(count));
+    }
+};
+NS_DEFINE_CLASS(StepAdvancer, nullptr)
+
+std::shared_ptr<PelmoraStepperCircularDelegate> makeStepAdvancer() {
+    return NSObject::make<StepAdvancer>();
+}
+
 std::shared_ptr<UIWindow> buildWindow(const Page& page) {
     auto window = UIWindow::makeOnMainScreen();
     window->setBackgroundColor(PelmoraColors::neutrals00());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PelmoraDesignSystem/controls/PelmoraButton.h"
+#include "PelmoraDesignSystem/progress/PelmoraStepperCircular.h"
 #include "platform/uikit/layout/UIStackView.h"
 #include "platform/uikit/text/UILabel.h"
 #include "platform/uikit/view/UIWindow.h"
@@ -49,6 +50,19 @@ void addControlStatePages(std::vector<Page>& pages);
 void addContentStatePages(std::vector<Page>& pages);
 
 // Small builders shared by the pages.
+/// A loan on a tab's page: number and amount over a line of detail.
+struct TabLoan {
+    std::string number;
+    std::string amount;
+    std::string detail;
+};
+/// One tab's page: a grey ground with a heading, a line of explanation and the loans in
+/// bordered cards, from the top.
+UIViewRef tabLoanPage(const std::string& title, const std::string& note,
+                      const std::vector<TabLoan>& loans);
+/// A circular stepper's delegate that moves it one step on at each tap. Steppers hold their
+/// delegate weakly, so the page keeps it.
+std::shared_ptr<PelmoraStepperCircularDelegate> makeStepAdvancer();
 std::shared_ptr<UILabel> caption(const std::string& text, CGFloat size = 12);
 std::shared_ptr<UILabel> heading(const std::string& text);
 std::shared_ptr<UIStackView> row(std::vector<UIViewRef> views, CGFloat spacing = 8);

@@ -298,60 +298,6 @@ void buildChips(UIStackView& content) {
 
 // ---- Navigation ----------------------------------------------------------------------
 
-struct Loan {
-    std::string number;
-    std::string amount;
-    std::string detail;
-};
-
-UIViewRef loanRow(const Loan& loan) {
-    auto spacer = UIView::makeWithFrame();
-    spacer->setContentHuggingPriority(1, UILayoutConstraintAxis::horizontal);
-    auto top =
-        row({wrappingLabel(loan.number, PelmoraFonts::medium(14), PelmoraColors::text100()), spacer,
-             wrappingLabel(loan.amount, PelmoraFonts::bold(14), PelmoraColors::text100())});
-    auto lines = UIStackView::makeWithArrangedSubviews(
-        {top, wrappingLabel(loan.detail, PelmoraFonts::regular(12), PelmoraColors::text80())});
-    lines->setAxis(UILayoutConstraintAxis::vertical);
-    lines->setSpacing(4);
-    lines->setTranslatesAutoresizingMaskIntoConstraints(false);
-    auto card = UIView::makeWithFrame();
-    card->setBackgroundColor(PelmoraColors::neutrals00());
-    card->layer().setCornerRadius(8);
-    card->layer().setBorderColor(PelmoraColors::neutrals40()->CGColor());
-    card->layer().setBorderWidth(1);
-    card->addSubview(lines);
-    NSLayoutConstraint::activateConstraints({
-        lines->leadingAnchor().constraintEqualToAnchor(card->leadingAnchor(), 12),
-        lines->trailingAnchor().constraintEqualToAnchor(card->trailingAnchor(), -12),
-        lines->topAnchor().constraintEqualToAnchor(card->topAnchor(), 12),
-        lines->bottomAnchor().constraintEqualToAnchor(card->bottomAnchor(), -12),
-    });
-    return card;
-}
-
-// One tab's page: a grey ground with a heading, a line of explanation and a few loans.
-UIViewRef tabPage(const std::string& title, const std::string& note,
-                  const std::vector<Loan>& loans) {
-    auto ground = UIView::makeWithFrame();
-    ground->setBackgroundColor(PelmoraColors::neutrals10());
-    auto column = UIStackView::makeWithArrangedSubviews(
-        {wrappingLabel(title, PelmoraFonts::bold(16), PelmoraColors::text100()),
-         wrappingLabel(note, PelmoraFonts::regular(14), PelmoraColors::text80())});
-    column->setAxis(UILayoutConstraintAxis::vertical);
-    column->setSpacing(8);
-    for (const Loan& loan : loans)
-        column->addArrangedSubview(loanRow(loan));
-    column->setTranslatesAutoresizingMaskIntoConstraints(false);
-    ground->addSubview(column);
-    NSLayoutConstraint::activateConstraints({
-        column->leadingAnchor().constraintEqualToAnchor(ground->leadingAnchor(), 16),
-        column->trailingAnchor().constraintEqualToAnchor(ground->trailingAnchor(), -16),
-        column->topAnchor().constraintEqualToAnchor(ground->topAnchor(), 16),
-    });
-    return ground;
-}
-
 void buildTabs(UIStackView& content) {
     Layout layout = load("PelmoraTab.xib");
     if (failed<PelmoraTab>(content, layout, 1)) return;
@@ -360,22 +306,22 @@ void buildTabs(UIStackView& content) {
                                        14));
     auto tabs = layout.view<PelmoraTab>(0);
     tabs->setTabItem({
-        TabItem(
-            "Aktif", nullptr,
-            tabPage("Pinjaman aktif", "Dua pinjaman sedang berjalan.",
+        TabItem("Aktif", nullptr,
+                tabLoanPage(
+                    "Pinjaman aktif", "Dua pinjaman sedang berjalan.",
                     {{"PLM-20231", "Rp 2.500.000", "Cicilan ke-3 dari 6 · jatuh tempo 25 Juli"},
                      {"PLM-20377", "Rp 1.000.000", "Cicilan ke-1 dari 3 · jatuh tempo 2 Agustus"}}),
-            true),
+                true),
         TabItem("Tagihan", nullptr,
-                tabPage("Tagihan bulan ini", "Bayar sebelum jatuh tempo agar tidak kena denda.",
-                        {{"Cicilan ke-3", "Rp 458.300", "PLM-20231 · 25 Juli 2024"},
-                         {"Cicilan ke-1", "Rp 347.000", "PLM-20377 · 2 Agustus 2024"}}),
+                tabLoanPage("Tagihan bulan ini", "Bayar sebelum jatuh tempo agar tidak kena denda.",
+                            {{"Cicilan ke-3", "Rp 458.300", "PLM-20231 · 25 Juli 2024"},
+                             {"Cicilan ke-1", "Rp 347.000", "PLM-20377 · 2 Agustus 2024"}}),
                 false),
         TabItem("Riwayat", nullptr,
-                tabPage("Riwayat", "Pinjaman yang sudah lunas.",
-                        {{"PLM-19802", "Rp 3.000.000", "Lunas 14 Maret 2024"},
-                         {"PLM-19355", "Rp 1.500.000", "Lunas 2 Desember 2023"},
-                         {"PLM-18911", "Rp 500.000", "Lunas 9 Juli 2023"}}),
+                tabLoanPage("Riwayat", "Pinjaman yang sudah lunas.",
+                            {{"PLM-19802", "Rp 3.000.000", "Lunas 14 Maret 2024"},
+                             {"PLM-19355", "Rp 1.500.000", "Lunas 2 Desember 2023"},
+                             {"PLM-18911", "Rp 500.000", "Lunas 9 Juli 2023"}}),
                 false),
     });
     content.addArrangedSubview(tabs);
@@ -715,21 +661,9 @@ void buildTips(UIStackView& content) {
 // ---- Progress ----------------------------------------------------------------------
 
 // Moves a stepper one step on at each tap, as a host that opens the next step would.
-class LayoutStepAdvancer : public NSObject, public PelmoraStepperCircularDelegate {
-    NS_OBJECT(LayoutStepAdvancer, NSObject)
-public:
-    void stepperTapped(PelmoraStepperCircular& stepper) override {
-        const long count = stepper.stepCount();
-        if (count <= 0) return;
-        const long next = stepper.currentStep() % count + 1;
-        stepper.setCurrentStep(next);
-        stepper.setPercentage(100.0 * static_cast<double>(next) / static_cast<double>(count));
-    }
-};
-
 // Steppers hold their delegate weakly, so the page keeps it.
-std::shared_ptr<LayoutStepAdvancer>& stepAdvancer() {
-    static std::shared_ptr<LayoutStepAdvancer> advancer;
+std::shared_ptr<PelmoraStepperCircularDelegate>& stepAdvancer() {
+    static std::shared_ptr<PelmoraStepperCircularDelegate> advancer;
     return advancer;
 }
 
@@ -737,7 +671,7 @@ void buildSteppers(UIStackView& content) {
     content.setSpacing(12);
     Layout layout = load("PelmoraStepperCircular.xib");
     if (failed<PelmoraStepperCircular>(content, layout, 3)) return;
-    stepAdvancer() = NSObject::make<LayoutStepAdvancer>();
+    stepAdvancer() = makeStepAdvancer();
     const char* const captions[] = {
         "Step count set last: the counter has a space on each side of the slash.",
         "Current step set last: the same counter without spaces.",
@@ -881,7 +815,6 @@ const LayoutPage kLayoutPages[] = {
 
 } // namespace
 
-NS_DEFINE_CLASS(LayoutStepAdvancer, nullptr)
 NS_DEFINE_CLASS(PinnedClock, nullptr)
 NS_DEFINE_CLASS(LayoutTopBarScreen,
                 [](NSClass& c) { c.method("openDetail:", &LayoutTopBarScreen::openDetail); })

@@ -109,23 +109,9 @@ void buildRingAnimation(UIStackView& content) {
     NSRunLoop::mainRunLoop()->advanceBy(0);
 }
 
-// Moves its steppers one step on at each tap, as a host that opens the next
-// step would.
-class StepAdvancer : public NSObject, public PelmoraStepperCircularDelegate {
-    NS_OBJECT(StepAdvancer, NSObject)
-public:
-    void stepperTapped(PelmoraStepperCircular& stepper) override {
-        const long count = stepper.stepCount();
-        if (count <= 0) return;
-        const long next = stepper.currentStep() % count + 1;
-        stepper.setCurrentStep(next);
-        stepper.setPercentage(100.0 * static_cast<double>(next) / static_cast<double>(count));
-    }
-};
-
 // The page's delegate: steppers hold theirs weakly, so the page keeps it.
-std::shared_ptr<StepAdvancer>& pageAdvancer() {
-    static std::shared_ptr<StepAdvancer> advancer;
+std::shared_ptr<PelmoraStepperCircularDelegate>& pageAdvancer() {
+    static std::shared_ptr<PelmoraStepperCircularDelegate> advancer;
     return advancer;
 }
 
@@ -145,7 +131,7 @@ stepper(const std::string& name, const std::string& description, CGFloat percent
 }
 
 void buildStepperCircular(UIStackView& content) {
-    pageAdvancer() = NSObject::make<StepAdvancer>();
+    pageAdvancer() = makeStepAdvancer();
     content.setSpacing(12);
     content.addArrangedSubview(
         caption("Step count set last: the counter has a space on each side of the slash.", 14));
@@ -270,8 +256,6 @@ void buildStepperListPreview(UIStackView& content) {
 }
 
 } // namespace
-
-NS_DEFINE_CLASS(StepAdvancer, nullptr)
 
 void addProgressPages(std::vector<Page>& pages) {
     pages.push_back({"progress-ring", "Progress and dates", "PelmoraCircularProgressView",

@@ -19,85 +19,33 @@ constexpr CGFloat kTabsHeight = 460;
 // Long enough for any tab's pages to come to rest.
 constexpr double kSettle = 0.5;
 
-struct Loan {
-    std::string number;
-    std::string amount;
-    std::string detail;
-};
-
-UIViewRef loanRow(const Loan& loan) {
-    auto spacer = UIView::makeWithFrame();
-    spacer->setContentHuggingPriority(1, UILayoutConstraintAxis::horizontal);
-    auto top =
-        row({wrappingLabel(loan.number, PelmoraFonts::medium(14), PelmoraColors::text100()), spacer,
-             wrappingLabel(loan.amount, PelmoraFonts::bold(14), PelmoraColors::text100())});
-    auto lines = UIStackView::makeWithArrangedSubviews(
-        {top, wrappingLabel(loan.detail, PelmoraFonts::regular(12), PelmoraColors::text80())});
-    lines->setAxis(UILayoutConstraintAxis::vertical);
-    lines->setSpacing(4);
-    lines->setTranslatesAutoresizingMaskIntoConstraints(false);
-    auto card = UIView::makeWithFrame();
-    card->setBackgroundColor(PelmoraColors::neutrals00());
-    card->layer().setCornerRadius(8);
-    card->layer().setBorderColor(PelmoraColors::neutrals40()->CGColor());
-    card->layer().setBorderWidth(1);
-    card->addSubview(lines);
-    NSLayoutConstraint::activateConstraints({
-        lines->leadingAnchor().constraintEqualToAnchor(card->leadingAnchor(), 12),
-        lines->trailingAnchor().constraintEqualToAnchor(card->trailingAnchor(), -12),
-        lines->topAnchor().constraintEqualToAnchor(card->topAnchor(), 12),
-        lines->bottomAnchor().constraintEqualToAnchor(card->bottomAnchor(), -12),
-    });
-    return card;
-}
-
-// One page: a grey ground with a heading, a line of explanation and a few loans, from the top.
-UIViewRef page(const std::string& title, const std::string& note, const std::vector<Loan>& loans) {
-    auto ground = UIView::makeWithFrame();
-    ground->setBackgroundColor(PelmoraColors::neutrals10());
-    auto column = UIStackView::makeWithArrangedSubviews(
-        {wrappingLabel(title, PelmoraFonts::bold(16), PelmoraColors::text100()),
-         wrappingLabel(note, PelmoraFonts::regular(14), PelmoraColors::text80())});
-    column->setAxis(UILayoutConstraintAxis::vertical);
-    column->setSpacing(8);
-    for (const Loan& loan : loans)
-        column->addArrangedSubview(loanRow(loan));
-    column->setTranslatesAutoresizingMaskIntoConstraints(false);
-    ground->addSubview(column);
-    NSLayoutConstraint::activateConstraints({
-        column->leadingAnchor().constraintEqualToAnchor(ground->leadingAnchor(), 16),
-        column->trailingAnchor().constraintEqualToAnchor(ground->trailingAnchor(), -16),
-        column->topAnchor().constraintEqualToAnchor(ground->topAnchor(), 16),
-    });
-    return ground;
-}
-
 UIViewRef activePage() {
-    return page("Pinjaman aktif", "Dua pinjaman sedang berjalan.",
-                {{"PLM-20231", "Rp 2.500.000", "Cicilan ke-3 dari 6 · jatuh tempo 25 Juli"},
-                 {"PLM-20377", "Rp 1.000.000", "Cicilan ke-1 dari 3 · jatuh tempo 2 Agustus"}});
+    return tabLoanPage(
+        "Pinjaman aktif", "Dua pinjaman sedang berjalan.",
+        {{"PLM-20231", "Rp 2.500.000", "Cicilan ke-3 dari 6 · jatuh tempo 25 Juli"},
+         {"PLM-20377", "Rp 1.000.000", "Cicilan ke-1 dari 3 · jatuh tempo 2 Agustus"}});
 }
 
 UIViewRef billsPage() {
-    return page("Tagihan bulan ini", "Bayar sebelum jatuh tempo agar tidak kena denda.",
-                {{"Cicilan ke-3", "Rp 458.300", "PLM-20231 · 25 Juli 2024"},
-                 {"Cicilan ke-1", "Rp 347.000", "PLM-20377 · 2 Agustus 2024"}});
+    return tabLoanPage("Tagihan bulan ini", "Bayar sebelum jatuh tempo agar tidak kena denda.",
+                       {{"Cicilan ke-3", "Rp 458.300", "PLM-20231 · 25 Juli 2024"},
+                        {"Cicilan ke-1", "Rp 347.000", "PLM-20377 · 2 Agustus 2024"}});
 }
 
 UIViewRef historyPage() {
-    return page("Riwayat", "Pinjaman yang sudah lunas.",
-                {{"PLM-19802", "Rp 3.000.000", "Lunas 14 Maret 2024"},
-                 {"PLM-19355", "Rp 1.500.000", "Lunas 2 Desember 2023"},
-                 {"PLM-18911", "Rp 500.000", "Lunas 9 Juli 2023"}});
+    return tabLoanPage("Riwayat", "Pinjaman yang sudah lunas.",
+                       {{"PLM-19802", "Rp 3.000.000", "Lunas 14 Maret 2024"},
+                        {"PLM-19355", "Rp 1.500.000", "Lunas 2 Desember 2023"},
+                        {"PLM-18911", "Rp 500.000", "Lunas 9 Juli 2023"}});
 }
 
 UIViewRef helpPage() {
-    return page("Bantuan", "Hubungi kami setiap hari pukul 08.00–20.00.", {});
+    return tabLoanPage("Bantuan", "Hubungi kami setiap hari pukul 08.00–20.00.", {});
 }
 
 UIViewRef profilePage() {
-    return page("Akun", "Data diri dan rekening pencairan.",
-                {{"Rekening", "BCA ····4821", "Atas nama Sari Wulandari"}});
+    return tabLoanPage("Akun", "Data diri dan rekening pencairan.",
+                       {{"Rekening", "BCA ····4821", "Atas nama Sari Wulandari"}});
 }
 
 UIImageRef icon(const char* name) {
